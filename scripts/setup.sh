@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs every package that building, running and testing Plinkora needs.
+# Safe to run again: packages already present are left alone.
+set -euo pipefail
+
+PACKAGES=(
+    build-essential cmake pkg-config git
+    juce-modules-source
+    libgtest-dev libgmock-dev libbenchmark-dev
+    libasound2-dev libcurl4-openssl-dev libfreetype-dev libfontconfig1-dev
+    libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev
+    libxrandr-dev libxrender-dev libgl-dev
+    libflac-dev libvorbis-dev libogg-dev zlib1g-dev
+    xvfb xauth matchbox-window-manager x11-apps netpbm
+    lilv-utils jalv jackd2
+    woff-tools nodejs npm
+    python3 zip unzip
+)
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+    SUDO="sudo"
+fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if [ "${#missing[@]}" -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get update -qq
+    # jackd2 asks about real-time priority; answer no.
+    echo "jackd2 jackd/tweak_rt_limits boolean false" | $SUDO debconf-set-selections
+    $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
