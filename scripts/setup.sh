@@ -7,13 +7,13 @@ PACKAGES=(
     build-essential cmake pkg-config git
     juce-modules-source
     libgtest-dev libgmock-dev libbenchmark-dev
-    libasound2-dev libcurl4-openssl-dev libfreetype-dev libfontconfig1-dev
+    libasound2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev
     libxrandr-dev libxrender-dev libgl-dev
     libflac-dev libvorbis-dev libogg-dev zlib1g-dev
     xvfb xauth matchbox-window-manager x11-apps netpbm
     lilv-utils jalv jackd2
-    woff-tools nodejs npm
+    woff-tools nodejs
     python3 zip unzip
 )
 
@@ -28,6 +28,11 @@ for p in "${PACKAGES[@]}"; do
         missing+=("$p")
     fi
 done
+
+# Some Node.js builds ship npm inside the nodejs package; Debian's own is separate.
+if ! command -v npm >/dev/null 2>&1; then
+    missing+=(npm)
+fi
 
 if [ "${#missing[@]}" -gt 0 ]; then
     echo "Installing: ${missing[*]}"
