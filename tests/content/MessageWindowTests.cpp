@@ -224,3 +224,35 @@ TEST (MessageWindow, AWindowThatIsNotModalIsLeftToItsOwner)
 
     EXPECT_NE (safe, nullptr);
 }
+
+TEST (MessageWindow, KeysTypedIntoTheEditorWindowAnswerTheDialog)
+{
+    struct Case { const char* name; KeyPress key; int result; };
+    const Case cases[] = { { "Return", KeyPress (KeyPress::returnKey), 1 },
+                           { "Escape", KeyPress (KeyPress::escapeKey), 0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto editor = std::make_unique<Component>();
+        editor->setSize (820, 600);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+
+        auto result = std::make_shared<std::optional<int>>();
+        auto* window = new MessageWindow();
+        editor->addAndMakeVisible (window);
+        window->setMessage ("Delete Preset", "Are you sure you want to delete 'Mine'?", "Cancel", "Delete");
+        window->setBoundsRelative (0, 0, 1, 1);
+        window->enterModalState (true, ModalCallbackFunction::create ([result] (int value) { *result = value; }), true);
+        dispatchPending();
+
+        // The key goes where the window system sends it: to the focused component.
+        auto* peer = editor->getPeer();
+        ASSERT_NE (peer, nullptr);
+        peer->handleKeyPress (c.key);
+
+        ASSERT_TRUE (dispatchUntil ([&] { return result->has_value(); }));
+        EXPECT_EQ (**result, c.result);
+    }
+}
