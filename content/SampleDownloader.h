@@ -51,9 +51,9 @@ public:
     static juce::File getDefaultRoot();
 
 private:
-    std::atomic<bool> valid { false };
-    std::atomic<bool> checked { false };
-    juce::String name;
+    std::atomic<bool> valid { false };   // result of the last check
+    std::atomic<bool> checked { false }; // a check has completed since construction
+    juce::String name;                   // the product folder name
 
 public:
     /** The sample folder, read directly by the processor and the download code. */
@@ -62,7 +62,7 @@ public:
 private:
     int stallTimeoutMs = 30000;
 
-    bool isInsideSampleDirectory (const juce::File& file) const;
+    bool isInsideSampleDirectory (const juce::File&) const;
     bool unpackArchive (const juce::File& archive);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleDownloader)
