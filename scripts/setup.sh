@@ -2,6 +2,7 @@
 # Installs every package that building, running and testing Plinkora needs.
 # Safe to run again: packages already present are left alone.
 set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 
 PACKAGES=(
     build-essential cmake pkg-config git
@@ -42,3 +43,6 @@ if [ "${#missing[@]}" -gt 0 ]; then
     echo "jackd2 jackd/tweak_rt_limits boolean false" | $SUDO debconf-set-selections
     $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# The font embedded into the plug-in comes from npm; it is never committed.
+bash "$ROOT/scripts/fetch-font.sh" "$ROOT/.cache/fonts/Kavivanar-Regular.ttf"
