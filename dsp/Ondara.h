@@ -8,3 +8,5 @@
 #include "ModulationSource.h"
 #include "ModulationParameter.h"
 #include "StateVariableFilter.h"
+#include "Oscillator.h"
+#include "WaveModulator.h"
