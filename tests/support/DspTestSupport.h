@@ -36,6 +36,7 @@ struct TestSignal
     }
 
     std::vector<float>& operator[] (int channel) { return data[(size_t) channel]; }
+    const std::vector<float>& operator[] (int channel) const { return data[(size_t) channel]; }
 
     std::vector<std::vector<float>> data;
 };
