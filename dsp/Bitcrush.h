@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -37,18 +38,32 @@ public:
             auto* samples = buffer.channels[(size_t) channel];
 
             for (int i = 0; i < buffer.numSamples; ++i)
-                samples[i] = quantise (samples[i], bits.getNextModulatedParameterValue (channel, i));
+                samples[i] = quantise (samples[i], levelCountFor (bits.getNextModulatedParameterValue (channel, i)));
         }
     }
 
     ModulationParameter<SampleType> bits;   // bit depth, 1 .. 16
 
 private:
-    /** The level nearest to input for a bit depth of bitDepth (at least 1). */
-    static SampleType quantise (SampleType input, SampleType bitDepth) noexcept
-    {
-        const auto levels = std::round (std::pow (SampleType (2), bitDepth));   // halves away from zero
+    SampleType lastBitDepth = 0;
+    SampleType lastLevelCount = 1;
 
+    /** 2^bitDepth rounded, halves away from zero. The last result is kept, because a
+        bit depth usually stays the same from sample to sample. */
+    SampleType levelCountFor (SampleType bitDepth) noexcept
+    {
+        if (bitDepth != lastBitDepth)
+        {
+            lastBitDepth = bitDepth;
+            lastLevelCount = std::round (std::pow (SampleType (2), bitDepth));
+        }
+
+        return lastLevelCount;
+    }
+
+    /** The level nearest to input among `levels` levels (at least 2). */
+    static SampleType quantise (SampleType input, SampleType levels) noexcept
+    {
         // The level arithmetic runs in double, where every level count up to 2^32 and
         // its neighbours are exact, so 0 and 1 come out exactly at every depth.
         const auto g = (double) levels;
@@ -58,7 +73,9 @@ private:
         const auto n = std::floor (o);
         const auto r = o - n;
 
-        if (std::fmod (levels, SampleType (2)) != 0)
+        // Every count up to 2^32 (and any float from 2^24 on) is a whole number, so the
+        // parity of its integer value is that of g.
+        if (((std::int64_t) levels & 1) != 0)
         {
             const auto k = r >= 0.5 ? n + 1.0 : n;
             return (SampleType) (2.0 * k / h - 1.0);

@@ -84,9 +84,16 @@ public:
             if (numChannels == 0)
                 continue;
 
+            // Both filters follow the hold rate. Setting a cutoff recomputes the
+            // coefficients (a tangent), so a cutoff the filter already has is not set again.
             const auto preCutoff = (SampleType) juce::jmin (cutoffCap, (double) r * 0.5 * 0.8);
-            preLowPass.setCutoffFrequency (preCutoff);
-            postLowPass.setCutoffFrequency (preCutoff * SampleType (0.9));
+            const auto postCutoff = preCutoff * SampleType (0.9);
+
+            if (preCutoff != preLowPass.getCutoffFrequency())
+                preLowPass.setCutoffFrequency (preCutoff);
+
+            if (postCutoff != postLowPass.getCutoffFrequency())
+                postLowPass.setCutoffFrequency (postCutoff);
 
             const auto holdLength = (SampleType) juce::jmax (1.0, spec.sampleRate / (double) r);
 

@@ -86,8 +86,9 @@ public:
         if (anySourceActive())
         {
             SampleType sum = 0;
+            const auto numSlots = sources.size();
 
-            for (size_t slot = 0; slot < sources.size(); ++slot)
+            for (size_t slot = 0; slot < numSlots; ++slot)
             {
                 // The amount advances whether or not the slot holds a source.
                 const auto amount = shapeAmount (amounts[slot][ch].getNextValue());
