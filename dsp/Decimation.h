@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -59,14 +60,16 @@ public:
     void setFilterParameters (SampleType preValue, std::vector<SampleType> preAmounts, std::vector<SourcePtr> preSources,
                               SampleType postValue, std::vector<SampleType> postAmounts, std::vector<SourcePtr> postSources)
     {
-        preFilter.setParameterValue (preValue, preAmounts);
-        postFilter.setParameterValue (postValue, postAmounts);
+        setFilters (preValue, preAmounts, preSources, postValue, postAmounts, postSources);
+    }
 
-        for (size_t i = 0; i < preSources.size(); ++i)
-            preFilter.setModulationSource (preSources[i], (int) i);
-
-        for (size_t i = 0; i < postSources.size(); ++i)
-            postFilter.setModulationSource (postSources[i], (int) i);
+    /** The same for braced lists, which need no allocation: the form to use on the
+        audio thread, e.g. setFilterParameters (0, { 0, 0 }, { nullptr, nullptr }, ...). */
+    void setFilterParameters (SampleType preValue, std::initializer_list<SampleType> preAmounts,
+                              std::initializer_list<SourcePtr> preSources, SampleType postValue,
+                              std::initializer_list<SampleType> postAmounts, std::initializer_list<SourcePtr> postSources)
+    {
+        setFilters (preValue, preAmounts, preSources, postValue, postAmounts, postSources);
     }
 
     void processAudio (AudioBufferInfo<SampleType>& buffer) override
@@ -127,6 +130,22 @@ public:
     ModulationParameter<SampleType> postFilter;   // share of the low-passed hold in the output
 
 private:
+    template <typename Amounts, typename Sources>
+    void setFilters (SampleType preValue, const Amounts& preAmounts, const Sources& preSources,
+                     SampleType postValue, const Amounts& postAmounts, const Sources& postSources)
+    {
+        preFilter.setParameterValue (preValue, preAmounts);
+        postFilter.setParameterValue (postValue, postAmounts);
+
+        int slot = 0;
+        for (const auto& source : preSources)
+            preFilter.setModulationSource (source, slot++);
+
+        slot = 0;
+        for (const auto& source : postSources)
+            postFilter.setModulationSource (source, slot++);
+    }
+
     std::vector<SampleType> heldSamples;          // per channel
     std::vector<SampleType> holdCounters;         // per channel, samples since the last capture
     juce::dsp::ProcessSpec spec { 44100.0, 0, 0 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -61,12 +62,14 @@ public:
         in slot order, fractions in -1..1). Unchanged values change nothing. */
     void setParameterValue (const SampleType& value, const std::vector<SampleType>& newAmounts)
     {
-        for (size_t slot = 0; slot < amounts.size(); ++slot)
-            for (auto& amount : amounts[slot])
-                amount.setTargetValue (newAmounts[slot]);
+        setTargets (value, newAmounts.data());
+    }
 
-        for (auto& base : baseValues)
-            base.setTargetValue (value);
+    /** The same for a braced list of amounts, which needs no allocation: the form to
+        use on the audio thread, e.g. setParameterValue (value, { amount1, amount2 }). */
+    void setParameterValue (const SampleType& value, std::initializer_list<SampleType> newAmounts)
+    {
+        setTargets (value, newAmounts.begin());
     }
 
     /** Puts source into slot; an empty pointer leaves the slot inactive. */
@@ -120,6 +123,16 @@ public:
     }
 
 private:
+    void setTargets (SampleType value, const SampleType* newAmounts) noexcept
+    {
+        for (size_t slot = 0; slot < amounts.size(); ++slot)
+            for (auto& amount : amounts[slot])
+                amount.setTargetValue (newAmounts[slot]);
+
+        for (auto& base : baseValues)
+            base.setTargetValue (value);
+    }
+
     static SmoothedValue<SampleType> makeRamp (SampleType value, SampleType rampSeconds, double sampleRate) noexcept
     {
         SmoothedValue<SampleType> ramp;
