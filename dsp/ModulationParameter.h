@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,10 @@ public:
             for (auto& amount : slotAmounts)
                 amount = makeRamp (0, rampSeconds, sampleRate);
         }
+
+        shapedAmounts.resize ((size_t) numSources);
+        for (auto& slotShapes : shapedAmounts)
+            slotShapes.assign ((size_t) numChannels, ShapedAmount {});
 
         sourceActive.assign ((size_t) numSources, false);
 
@@ -94,7 +99,7 @@ public:
             for (size_t slot = 0; slot < numSlots; ++slot)
             {
                 // The amount advances whether or not the slot holds a source.
-                const auto amount = shapeAmount (amounts[slot][ch].getNextValue());
+                const auto amount = shapeAmount (amounts[slot][ch].getNextValue(), shapedAmounts[slot][ch]);
 
                 if (auto* source = sources[slot].get())
                     sum += amount * source->getModulationSample (sampleIndex);
@@ -154,17 +159,32 @@ private:
         return false;
     }
 
+    /** The last amount shaped for one slot and channel. Amounts mostly sit still
+        between ramps, so the powers are only taken when the amount has moved. */
+    struct ShapedAmount
+    {
+        SampleType amount = std::numeric_limits<SampleType>::quiet_NaN();
+        SampleType shaped = 0;
+    };
+
     /** Positive amounts are raised to 1 / skew and negative ones to skew, so the two
         directions respond differently unless skew is 1. */
-    SampleType shapeAmount (SampleType amount) const noexcept
+    SampleType shapeAmount (SampleType amount, ShapedAmount& last) const noexcept
     {
         if (skew == 1)
             return amount;
 
-        if (amount < 0)
-            return -std::pow (-amount, skew);
+        if (amount != last.amount)
+        {
+            last.amount = amount;
 
-        return (SampleType) std::pow ((double) amount, 1.0 / (double) skew);
+            if (amount < 0)
+                last.shaped = -std::pow (-amount, skew);
+            else
+                last.shaped = (SampleType) std::pow ((double) amount, 1.0 / (double) skew);
+        }
+
+        return last.shaped;
     }
 
     std::vector<std::shared_ptr<Source>> sources;               // one per slot; empty means no source
@@ -184,6 +204,7 @@ public:
 private:
     std::vector<bool> sourceActive;                             // per slot
     SampleType skew = 1;
+    std::vector<std::vector<ShapedAmount>> shapedAmounts;       // per slot, per channel
 };
 
 } // namespace Ondara
