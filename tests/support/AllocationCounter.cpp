@@ -1,58 +1,40 @@
-#include "support/AllocationCounter.h"
+#include "AllocationCounter.h"
 
-#include <cstddef>
-
-// The test program's allocator entry points count the calls of a thread that
-// has a counter running, and hand every call on to the C library's allocator.
-extern "C"
-{
-    void* __libc_malloc (std::size_t);
-    void* __libc_calloc (std::size_t, std::size_t);
-    void* __libc_realloc (void*, std::size_t);
-}
+#include <cstdlib>
+#include <new>
 
 namespace
 {
-    thread_local int* activeCount = nullptr;
+thread_local int* activeCounter = nullptr;
 
-    inline void countAllocation() noexcept
-    {
-        if (activeCount != nullptr)
-            ++*activeCount;
-    }
-}
-
-extern "C"
+void* allocate (std::size_t size)
 {
-    void* malloc (std::size_t size)
-    {
-        countAllocation();
-        return __libc_malloc (size);
-    }
+    if (activeCounter != nullptr)
+        ++*activeCounter;
 
-    void* calloc (std::size_t n, std::size_t size)
-    {
-        countAllocation();
-        return __libc_calloc (n, size);
-    }
+    if (auto* p = std::malloc (size == 0 ? 1 : size))
+        return p;
 
-    void* realloc (void* p, std::size_t size)
-    {
-        countAllocation();
-        return __libc_realloc (p, size);
-    }
+    throw std::bad_alloc();
+}
 }
 
 namespace PlinkoraTest
 {
-ScopedAllocationCounter::ScopedAllocationCounter()
-    : previous (activeCount)
+ScopedAllocationCounter::ScopedAllocationCounter() : previous (activeCounter)
 {
-    activeCount = &count;
+    activeCounter = &count;
 }
 
 ScopedAllocationCounter::~ScopedAllocationCounter()
 {
-    activeCount = previous;
+    activeCounter = previous;
 }
 }
+
+void* operator new (std::size_t size) { return allocate (size); }
+void* operator new[] (std::size_t size) { return allocate (size); }
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }

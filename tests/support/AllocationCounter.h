@@ -2,19 +2,18 @@
 
 namespace PlinkoraTest
 {
-/** Counts the heap allocations (malloc, calloc, realloc, and so operator new)
-    that the current thread makes while the object lives. Lets a test show that
-    an audio-thread path does not allocate. */
+/** Counts the heap allocations made through operator new on the calling thread while
+    it exists. The test executable replaces the global operator new to feed it. */
 class ScopedAllocationCounter
 {
 public:
     ScopedAllocationCounter();
     ~ScopedAllocationCounter();
 
-    int getCount() const noexcept   { return count; }
-
     ScopedAllocationCounter (const ScopedAllocationCounter&) = delete;
     ScopedAllocationCounter& operator= (const ScopedAllocationCounter&) = delete;
+
+    int getCount() const noexcept { return count; }
 
 private:
     int count = 0;
