@@ -1,0 +1,69 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+
+class DownloadProgress;
+
+#ifndef PLINKORA_CONTENT_URL
+ #error "PLINKORA_CONTENT_URL must be defined by the build (the content archive's full address)"
+#endif
+
+/** Knows where the shared sample folder is, tells whether it is complete
+    against its "MANIFEST.txt", and downloads and unpacks the sample content.
+
+    The sample folder is <root>/"Sorvane Audio"/<name>/"Samples". The root is
+    "/Users/Shared" on macOS, "C:/Users/Public" on Windows and the user's data
+    folder on Linux ($XDG_DATA_HOME when set, otherwise ~/.local/share).
+
+    Diagnostics go to standard output, one flushed line each.
+*/
+class SampleDownloader
+{
+public:
+    /** The content archive's address chosen by the build. */
+    static constexpr const char* defaultContentUrl = PLINKORA_CONTENT_URL;
+
+    /** Stores the product folder name and works out the sample folder below
+        the given root (the platform's shared root by default). Reads and
+        creates nothing. */
+    explicit SampleDownloader (const juce::String& name, const juce::File& root = getDefaultRoot());
+
+    /** True when the sample folder holds every entry of its manifest. Unless
+        force is set, only the first call looks at the disk; later calls return
+        the stored result. Safe to call from any thread. */
+    bool validateFiles (bool force);
+
+    /** Downloads the archive from url into the user's Downloads folder,
+        unpacks it into the sample folder and deletes it. Blocks until done, so
+        it must run on a thread of its own, never the message thread. Returns
+        true when the download itself succeeded (a 2xx answer, complete). */
+    bool downloadFiles (const juce::String& url, DownloadProgress& progress);
+
+    /** How long a download may go without receiving a byte before it is
+        abandoned as failed. */
+    void setStallTimeout (int milliseconds) noexcept { stallTimeoutMs = milliseconds; }
+
+    /** The archive file a download writes to: ~/"Downloads"/<name>"Data.zip". */
+    juce::File getArchiveFile() const;
+
+    static juce::File getDefaultRoot();
+
+private:
+    std::atomic<bool> valid { false };
+    std::atomic<bool> checked { false };
+    juce::String name;
+
+public:
+    /** The sample folder, read directly by the processor and the download code. */
+    juce::File sampleDirectory;
+
+private:
+    int stallTimeoutMs = 30000;
+
+    bool isInsideSampleDirectory (const juce::File& file) const;
+    bool unpackArchive (const juce::File& archive);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleDownloader)
+};

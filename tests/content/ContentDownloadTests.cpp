@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include "content/DownloadProgress.h"
+#include "content/SampleDownloader.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/JucePrinters.h"
+#include "support/MessageLoop.h"
+#include "support/StdoutCapture.h"
+#include "support/TestHome.h"
+#include "support/ZipFixture.h"
+
+using namespace juce;
+using PlinkoraTest::LoopbackHttpServer;
+using PlinkoraTest::ZipEntryText;
+
+namespace
+{
+const std::vector<ZipEntryText> content {
+    { "MANIFEST.txt", "Typewriter.xml\nTypewriter/key.wav\n" },
+    { "Typewriter.xml", "<PATCH/>" },
+    { "Typewriter/", "" },
+    { "Typewriter/key.wav", "RIFF" },
+};
+
+LoopbackHttpServer::Response serve (MemoryBlock body)
+{
+    LoopbackHttpServer::Response response;
+    response.body = std::move (body);
+    return response;
+}
+
+/** The same response, sent in four pieces a little apart, so that the
+    download is still running when progress is polled. */
+LoopbackHttpServer::Response slowly (LoopbackHttpServer::Response response)
+{
+    response.chunkSize = jmax (1, (int) response.body.getSize() / 4 + 1);
+    response.chunkDelayMs = 150;
+    return response;
+}
+
+StringArray withPrefix (const StringArray& lines, const String& prefix)
+{
+    StringArray matching;
+    for (const auto& line : lines)
+        if (line.startsWith (prefix))
+            matching.add (line.substring (prefix.length()));
+
+    return matching;
+}
+
+class ContentDownload : public ::testing::Test
+{
+protected:
+    bool download (const String& url)
+    {
+        overlay.setVisible (true);
+        PlinkoraTest::StdoutCapture out;
+
+        bool result = false;
+        PlinkoraTest::runOffMessageThread ([&] { result = downloader.downloadFiles (url, overlay); });
+
+        lines = out.takeLines();
+        return result;
+    }
+
+    File archive() const { return home.getHome().getChildFile ("Downloads/PlinkoraData.zip"); }
+    File samples() const { return downloader.sampleDirectory; }
+
+    PlinkoraTest::ScopedTestHome home;
+    SampleDownloader downloader { "Plinkora", home.getHome().getChildFile ("shared") };
+    DownloadProgress overlay;
+    StringArray lines;
+};
+}
+
+TEST_F (ContentDownload, WithNoServerNothingIsFetchedAndNoArchiveIsLeft)
+{
+    EXPECT_FALSE (download ("http://127.0.0.1:" + String (LoopbackHttpServer::findUnusedPort()) + "/PlinkoraSamples.zip"));
+
+    EXPECT_EQ (lines, StringArray ("Downloading Files..."));
+    EXPECT_FALSE (archive().exists());
+    EXPECT_FALSE (overlay.isVisible());
+}
+
+TEST_F (ContentDownload, AGoodArchiveIsUnpackedIntoTheSampleFolderAndDeleted)
+{
+    const auto zip = PlinkoraTest::makeZip (content);
+    LoopbackHttpServer server (slowly (serve (zip)));
+
+    ASSERT_TRUE (download (server.getUrl()));
+
+    EXPECT_EQ (server.getRequestLines(), StringArray ("GET /PlinkoraSamples.zip HTTP/1.1"));
+    EXPECT_EQ (lines[0], "Downloading Files...");
+
+    const auto percentages = withPrefix (lines, "Downloading Files:");
+    EXPECT_FALSE (percentages.isEmpty());
+    for (const auto& p : percentages)
+    {
+        EXPECT_TRUE (p.endsWith ("%")) << p;
+        const auto value = p.dropLastCharacters (1).getFloatValue();
+        EXPECT_TRUE (value >= 0.0f && value <= 100.0f) << p;
+    }
+
+    auto found = withPrefix (lines, "Found: ");
+    found.sort (false);
+    EXPECT_EQ (found, StringArray ({ "MANIFEST.txt", "Typewriter", "Typewriter.xml" }));
+    EXPECT_EQ (lines[lines.size() - 1], "Unzip: " + String ((int64) zip.getSize()));
+    EXPECT_LT (lines.indexOf ("Found: MANIFEST.txt"), lines.size() - 1);
+
+    EXPECT_EQ (samples().getChildFile ("Typewriter/key.wav").loadFileAsString(), "RIFF");
+    EXPECT_FALSE (archive().exists());
+    EXPECT_FALSE (overlay.isVisible());
+    EXPECT_TRUE (downloader.validateFiles (true));
+}
+
+TEST_F (ContentDownload, ASecondDownloadOverwritesTheFirst)
+{
+    for (const char* version : { "first", "second" })
+    {
+        LoopbackHttpServer server (serve (PlinkoraTest::makeZip ({ { "Typewriter.xml", version } })));
+        ASSERT_TRUE (download (server.getUrl()));
+        EXPECT_EQ (samples().getChildFile ("Typewriter.xml").loadFileAsString(), version);
+    }
+}
+
+TEST_F (ContentDownload, AnArchiveWithoutALengthStillArrives)
+{
+    auto response = slowly (serve (PlinkoraTest::makeZip (content)));
+    response.sendContentLength = false;
+    LoopbackHttpServer server (response);
+
+    ASSERT_TRUE (download (server.getUrl()));
+
+    for (const auto& p : withPrefix (lines, "Downloading Files:"))
+        EXPECT_EQ (p, "?%");
+    EXPECT_TRUE (overlay.getFiguresText().contains ("/?MB")) << overlay.getFiguresText();
+    EXPECT_EQ (overlay.getFraction(), 0.0f);
+    EXPECT_TRUE (downloader.validateFiles (true));
+}
+
+TEST_F (ContentDownload, AFailedTransferReportsItsCodeAndUnpacksNothing)
+{
+    const auto zip = PlinkoraTest::makeZip (content);
+
+    auto notFound = serve (PlinkoraTest::makeZip (content));
+    notFound.status = 404;
+
+    auto serverError = serve (MemoryBlock ("oops", 4));
+    serverError.status = 500;
+
+    auto cutShort = serve (zip);
+    cutShort.bodyBytesToSend = (int) zip.getSize() / 2;
+
+    auto stalled = serve (zip);
+    stalled.bodyBytesToSend = (int) zip.getSize() / 2;
+    stalled.holdConnectionOpen = true;
+
+    struct Case { const char* name; LoopbackHttpServer::Response response; int code; };
+    const Case cases[] = {
+        { "404 page", notFound, 404 },
+        { "server error", serverError, 500 },
+        { "connection closed early", cutShort, 200 },
+        { "server stalls", stalled, 200 },
+    };
+
+    downloader.setStallTimeout (300);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        LoopbackHttpServer server (c.response);
+
+        EXPECT_FALSE (download (server.getUrl()));
+
+        ASSERT_GE (lines.size(), 5);
+        const auto path = archive().getFullPathName();
+        EXPECT_EQ (lines[0], "Downloading Files...");
+        EXPECT_EQ (lines.size() - 4, 1 + withPrefix (lines, "Downloading Files:").size());
+        EXPECT_EQ (StringArray (lines.strings.end() - 4, 4),
+                   StringArray (path, "Download failed with code: " + String (c.code), path, "1"));
+
+        EXPECT_FALSE (archive().exists());
+        EXPECT_FALSE (samples().exists());
+        EXPECT_FALSE (overlay.isVisible());
+    }
+}
+
+TEST_F (ContentDownload, ABodyThatIsNoZipStillCountsAsDownloaded)
+{
+    LoopbackHttpServer server (serve (MemoryBlock ("this is not a zip", 17)));
+
+    EXPECT_TRUE (download (server.getUrl()));
+
+    EXPECT_EQ (lines[lines.size() - 1], "Failed To Unzip");
+    EXPECT_FALSE (archive().exists());
+    EXPECT_FALSE (downloader.validateFiles (true));
+}
+
+TEST_F (ContentDownload, EntriesLeavingTheFolderStopTheUnpacking)
+{
+    LoopbackHttpServer server (serve (PlinkoraTest::makeZip ({ { "inside.txt", "in" },
+                                                               { "../outside.txt", "out" },
+                                                               { "later.txt", "never" } })));
+
+    EXPECT_TRUE (download (server.getUrl()));
+
+    EXPECT_EQ (lines[lines.size() - 1], "Failed To Unzip");
+    EXPECT_EQ (withPrefix (lines, "Found: "), StringArray ("inside.txt"));
+    EXPECT_TRUE (samples().getChildFile ("inside.txt").existsAsFile());
+    EXPECT_FALSE (samples().getParentDirectory().getChildFile ("outside.txt").exists());
+    EXPECT_FALSE (samples().getChildFile ("later.txt").exists());
+}
+
+TEST_F (ContentDownload, SymbolicLinkEntriesAreSkipped)
+{
+    const auto secret = home.getHome().getChildFile ("secret");
+    secret.createDirectory();
+
+    LoopbackHttpServer server (serve (PlinkoraTest::makeZipWithLink ({ { "Typewriter.xml", "<PATCH/>" } }, "link", secret)));
+
+    EXPECT_TRUE (download (server.getUrl()));
+
+    EXPECT_TRUE (lines[lines.size() - 1].startsWith ("Unzip: ")) << lines.joinIntoString ("\n");
+    EXPECT_TRUE (samples().getChildFile ("Typewriter.xml").existsAsFile());
+    EXPECT_FALSE (samples().getChildFile ("link").isSymbolicLink());
+    EXPECT_FALSE (samples().getChildFile ("link").exists());
+}

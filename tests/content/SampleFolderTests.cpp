@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include "content/SampleDownloader.h"
+#include "support/JucePrinters.h"
+#include "support/StdoutCapture.h"
+#include "support/TestHome.h"
+
+#include <cstdlib>
+
+using namespace juce;
+using PlinkoraTest::ScopedTempFolder;
+using PlinkoraTest::ScopedTestHome;
+using PlinkoraTest::StdoutCapture;
+
+namespace
+{
+void createEntries (const File& folder, const StringArray& paths)
+{
+    for (const auto& path : paths)
+    {
+        const auto entry = folder.getChildFile (path);
+        if (path.endsWithChar ('/'))
+            entry.createDirectory();
+        else
+            entry.create().wasOk() && entry.replaceWithText ("x");
+    }
+}
+}
+
+TEST (SampleFolder, LiesBelowTheMakerAndProductFoldersAndIsNotTouchedOnConstruction)
+{
+    ScopedTempFolder root;
+    SampleDownloader downloader ("Plinkora", root.getFolder());
+
+    EXPECT_EQ (downloader.sampleDirectory, root.getChildFile ("Sorvane Audio/Plinkora/Samples"));
+    EXPECT_EQ (root.getFolder().getNumberOfChildFiles (File::findFilesAndDirectories), 0);
+}
+
+TEST (SampleFolder, DefaultRootIsTheUsersDataFolder)
+{
+    ScopedTestHome home;
+    ScopedTempFolder elsewhere;
+    const std::string elsewherePath = elsewhere.getFolder().getFullPathName().toStdString();
+
+    struct Case { const char* name; const char* dataHome; File expectedRoot; };
+    const Case cases[] = {
+        { "unset", nullptr, home.getHome().getChildFile (".local/share") },
+        { "absolute", elsewherePath.c_str(), elsewhere.getFolder() },
+        { "relative, so ignored", "relative/data", home.getHome().getChildFile (".local/share") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        if (c.dataHome != nullptr)
+            setenv ("XDG_DATA_HOME", c.dataHome, 1);
+        else
+            unsetenv ("XDG_DATA_HOME");
+
+        SampleDownloader downloader ("Plinkora");
+        EXPECT_EQ (downloader.sampleDirectory, c.expectedRoot.getChildFile ("Sorvane Audio/Plinkora/Samples"));
+    }
+
+    EXPECT_TRUE (home.listContents().isEmpty());
+}
+
+TEST (SampleFolder, FirstCheckCreatesTheFolderAndLaterChecksKeepItsResultUntilForced)
+{
+    ScopedTempFolder root;
+    SampleDownloader downloader ("Plinkora", root.getFolder());
+    const auto folder = downloader.sampleDirectory;
+
+    {
+        StdoutCapture out;
+        const bool result = downloader.validateFiles (false);
+        const auto lines = out.takeLines();
+        EXPECT_FALSE (result);
+        EXPECT_EQ (lines, StringArray ("Created Directory"));
+        EXPECT_TRUE (folder.isDirectory());
+    }
+
+    // The content appears, but only a forced check looks again.
+    createEntries (folder, { "Typewriter.xml" });
+    folder.getChildFile ("MANIFEST.txt").replaceWithText ("Typewriter.xml\n");
+
+    {
+        StdoutCapture out;
+        const bool result = downloader.validateFiles (false);
+        const auto lines = out.takeLines();
+        EXPECT_FALSE (result);
+        EXPECT_TRUE (lines.isEmpty()) << "the disk was read again";
+    }
+
+    EXPECT_TRUE (downloader.validateFiles (true));
+
+    folder.getChildFile ("Typewriter.xml").deleteFile();
+    EXPECT_TRUE (downloader.validateFiles (false)) << "the forced result is the one kept";
+    EXPECT_FALSE (downloader.validateFiles (true));
+}
+
+TEST (SampleFolder, AFolderThatCannotBeCreatedFailsTheCheck)
+{
+    ScopedTempFolder root;
+    const auto blocker = root.getChildFile ("Sorvane Audio");
+    blocker.replaceWithText ("a file where the maker folder should be");
+
+    SampleDownloader downloader ("Plinkora", root.getFolder());
+
+    StdoutCapture out;
+    const bool result = downloader.validateFiles (false);
+    const auto lines = out.takeLines();
+    EXPECT_FALSE (result);
+    EXPECT_EQ (lines, StringArray ("Failed To Create Directory"));
+}
+
+TEST (SampleFolder, AMissingManifestFailsWithoutAMessage)
+{
+    ScopedTempFolder root;
+    SampleDownloader downloader ("Plinkora", root.getFolder());
+    createEntries (downloader.sampleDirectory, { "Typewriter.xml" });
+
+    StdoutCapture out;
+    const bool result = downloader.validateFiles (false);
+    const auto lines = out.takeLines();
+    EXPECT_FALSE (result);
+    EXPECT_TRUE (lines.isEmpty());
+}
+
+TEST (SampleFolder, EveryManifestLineIsCheckedInsideTheFolder)
+{
+    struct Case
+    {
+        const char* name;
+        String manifest; // "$OUT" stands for the full path of a file outside the folder
+        StringArray present;
+        bool valid;
+        StringArray reported;
+    };
+
+    const Case cases[] = {
+        { "two files, final line break", "Typewriter.xml\nTypewriter/key.wav\n", { "Typewriter.xml", "Typewriter/key.wav" }, true, {} },
+        { "CR LF line ends", "Typewriter.xml\r\nTypewriter/key.wav\r\n", { "Typewriter.xml", "Typewriter/key.wav" }, true, {} },
+        { "CR line ends", "Typewriter.xml\rTypewriter/key.wav", { "Typewriter.xml", "Typewriter/key.wav" }, true, {} },
+        { "empty manifest", "", {}, true, {} },
+        { "an existing folder", "Marshal Kit\n", { "Marshal Kit/" }, true, {} },
+        { "three missing files", "a.wav\nb.wav\nKit/c.wav\n", {}, false,
+          { "Could not validate: a.wav", "Could not validate: b.wav", "Could not validate: Kit/c.wav" } },
+        { "one missing among present ones", "a.wav\nb.wav\nc.wav", { "a.wav", "c.wav" }, false, { "Could not validate: b.wav" } },
+        { "lines are not trimmed", " a.wav", { "a.wav" }, false, { "Could not validate:  a.wav" } },
+        { "a step out of the folder", "../outside.txt", {}, false, { "Could not validate: ../outside.txt" } },
+        { "an absolute path outside", "$OUT", {}, false, { "Could not validate: $OUT" } },
+        { "a detour that lands inside", "Kit/../a.wav\n../Samples/a.wav", { "a.wav", "Kit/" }, true, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScopedTempFolder root;
+        SampleDownloader downloader ("Plinkora", root.getFolder());
+        const auto folder = downloader.sampleDirectory;
+        const auto outside = folder.getParentDirectory().getChildFile ("outside.txt");
+
+        folder.createDirectory();
+        outside.replaceWithText ("outside");
+        createEntries (folder, c.present);
+        folder.getChildFile ("MANIFEST.txt").replaceWithText (c.manifest.replace ("$OUT", outside.getFullPathName()));
+
+        StringArray expected (c.reported);
+        for (auto& line : expected)
+            line = line.replace ("$OUT", outside.getFullPathName());
+
+        StdoutCapture out;
+        const bool result = downloader.validateFiles (false);
+        const auto lines = out.takeLines();
+        EXPECT_EQ (result, c.valid);
+        EXPECT_EQ (lines, expected);
+    }
+}
