@@ -8,6 +8,8 @@ HalcyraAudioProcessor::HalcyraAudioProcessor()
       instrumentNames (getInstrumentNameList()),
       parameters (*this, nullptr, Identifier ("Plinkora"), createParameterLayout())
 {
+    // Last: from here on the preset manager listens to every parameter.
+    setup (parameters, "Plinkora", ".PlinkoraPreset", getParameters(), createPresetMenu(), 21);
 }
 
 HalcyraAudioProcessor::~HalcyraAudioProcessor() = default;

@@ -3,12 +3,16 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include "presets/SorvanePresets.h"
+
 /** The host-facing audio processor of Plinkora.
 
     Hosts reach it only through the framework's AudioProcessor interface. It owns
-    the 58 parameters in one parameter tree of type "Plinkora".
+    the 58 parameters in one parameter tree of type "Plinkora", and it is its own
+    preset manager.
 */
-class HalcyraAudioProcessor : public juce::AudioProcessor
+class HalcyraAudioProcessor : public juce::AudioProcessor,
+                              public SorvanePresets
 {
 public:
     HalcyraAudioProcessor();
@@ -42,6 +46,15 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==============================================================================
+    /** Preset loading and saving on this processor's own parameter tree. */
+    void loadPreset (const juce::String& presetName, bool isUserPreset) override;
+    void savePreset (juce::Component& parent) override;
+
+    /** The fixed part of the preset menu: "Init" (id 1), then the groups
+        "Instruments" (ids 2 to 10) and "Factory" (ids 11 to 21). */
+    static juce::PopupMenu createPresetMenu();
 
     //==============================================================================
     /** The nine instrument names, in the order of the `inst` choice. */

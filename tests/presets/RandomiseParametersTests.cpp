@@ -2,7 +2,7 @@
 
 #include "presets/RandomiseParameters.h"
 #include "processor/PluginProcessor.h"
-#include "support/CoutCapture.h"
+#include "support/StdoutCapture.h"
 
 #include <map>
 
@@ -102,18 +102,18 @@ TEST (RandomiseParameters, EachCallSetsEveryListedParameterInOneGestureAndPrints
     for (int call = 0; call < 2; ++call)
     {
         GestureRecorder recorder (processor);
-        PlinkoraTest::ScopedCoutCapture capture;
+        PlinkoraTest::StdoutCapture capture;
 
         randomiser.randomise();
 
-        const auto lines = capture.lines();
-        ASSERT_EQ (lines.size(), 56u);
+        const auto lines = capture.takeLines();
+        ASSERT_EQ (lines.size(), 56);
 
         std::vector<float> values;
 
-        for (size_t i = 0; i < lines.size(); ++i)
+        for (size_t i = 0; i < 56; ++i)
         {
-            const String line (lines[i]);
+            const auto line = lines[(int) i];
             const auto prefix = String (expected[i]) + " Random: ";
             ASSERT_TRUE (line.startsWith (prefix)) << line;
             ASSERT_TRUE (line.contains (" Mapped : ")) << line;

@@ -1,0 +1,472 @@
+#include "presets/SorvanePresets.h"
+
+#include <BinaryData.h>
+
+#include "content/MessageWindow.h"
+
+#include <iostream>
+
+using namespace juce;
+
+namespace
+{
+    const char* const makerFolderName = "Sorvane Audio";
+    const char* const userFolderName = "User Presets";
+    const char* const deletedName = "*deleted*";
+
+    /** Folder listings come back in whatever order the file system keeps;
+        sort them so that the menu and the file that wins among equal names
+        never depend on it. */
+    Array<File> sortedByPath (Array<File> files)
+    {
+        std::sort (files.begin(), files.end(), [] (const File& a, const File& b)
+        {
+            const auto& pathA = a.getFullPathName();
+            const auto& pathB = b.getFullPathName();
+            const auto natural = pathA.compareNatural (pathB);
+            return natural != 0 ? natural < 0 : pathA.compare (pathB) < 0;
+        });
+
+        return files;
+    }
+
+    /** The preset files lying directly in a folder. The file system's pattern
+        match may ignore letter case, but loading never does, so only files
+        whose extension matches exactly are taken. */
+    Array<File> presetFilesIn (const File& folder, const String& extension)
+    {
+        auto files = folder.findChildFiles (File::findFiles, false, "*" + extension);
+        files.removeIf ([&extension] (const File& f) { return ! f.getFileName().endsWith (extension); });
+        return sortedByPath (files);
+    }
+
+    /** Parses a preset document and checks that its root element names the
+        tree's type, letter case ignored (as XmlElement::hasTagName compares,
+        without its debug check on the letter case). */
+    std::unique_ptr<XmlElement> parsePresetDocument (const String& text, const Identifier& type, String& problem)
+    {
+        auto xml = parseXML (text);
+
+        if (xml == nullptr)
+            problem = "not an XML document";
+        else if (! xml->getTagName().equalsIgnoreCase (type.toString()))
+            problem = "its root element is not " + type.toString();
+        else
+            return xml;
+
+        return nullptr;
+    }
+
+    /** Replaces the tree's state by the document's, keeping the tree's own
+        type even when the document spells it in other letter case. */
+    void replaceTree (AudioProcessorValueTreeState& tree, const XmlElement& document)
+    {
+        const auto type = tree.state.getType();
+        auto loaded = ValueTree::fromXml (document);
+
+        if (loaded.getType() != type)
+        {
+            ValueTree renamed (type);
+            renamed.copyPropertiesAndChildrenFrom (loaded, nullptr);
+            loaded = renamed;
+        }
+
+        tree.replaceState (loaded);
+    }
+
+    void launchNativeSaveDialog (FileChooser& chooser, int flags, std::function<void (const File&)> onChosen)
+    {
+        chooser.launchAsync (flags, [onChosen = std::move (onChosen)] (const FileChooser& fc)
+        {
+            onChosen (fc.getResult());
+        });
+    }
+}
+
+//==============================================================================
+SorvanePresets::SorvanePresets()
+    : clock ([] { return Time::currentTimeMillis(); }),
+      saveDialogLauncher (launchNativeSaveDialog)
+{
+}
+
+SorvanePresets::~SorvanePresets()
+{
+    // The parameters belong to the processor's framework base, which is
+    // destroyed right after this, and none changes during teardown.
+    stopTimer();
+    handOverTimer.stopTimer();
+    presetValue.removeListener (this);
+    fileChooser.reset();
+    presetBox.reset();
+}
+
+void SorvanePresets::setup (AudioProcessorValueTreeState& parameterTree,
+                            const String& productFolderName,
+                            const String& extension,
+                            const Array<AudioProcessorParameter*>& parameters,
+                            const PopupMenu& menu,
+                            int numPrograms)
+{
+    if (MessageManager::existsAndIsCurrentThread())
+        rememberMessageThread();
+
+    apvts = &parameterTree;
+    productFolder = productFolderName;
+    presetExtension = extension;
+
+    for (auto* parameter : parameters)
+        parameter->addListener (this);
+
+    presetValue = "Init";
+    handOver.setShownName ("Init");
+    rootMenu = menu;
+    numFactoryPrograms = numPrograms;
+    presetValue.addListener (this);
+    lastLoadTime = clock();
+
+    // Names and marks from other threads reach the shown name through this
+    // poll, so that the audio thread never posts a message.
+    handOverTimer.startTimer (handOverIntervalMs);
+}
+
+//==============================================================================
+void SorvanePresets::parameterValueChanged (int, float)
+{
+    const auto now = clock();
+
+    if (isOnMessageThread())
+    {
+        applyHandOver();
+        markModifiedIfDue (now);
+        return;
+    }
+
+    // Another thread: no lock and no allocation; the message thread applies it.
+    if (handOver.isMarked() || now - lastLoadTime.load() <= quietTimeAfterLoadMs)
+        return;
+
+    handOver.postMark (now);
+}
+
+void SorvanePresets::parameterGestureChanged (int, bool) {}
+
+void SorvanePresets::markModifiedIfDue (int64 changeTime)
+{
+    const auto name = presetValue.toString();
+
+    if (name.containsChar ('*') || changeTime - lastLoadTime.load() <= quietTimeAfterLoadMs)
+        return;
+
+    setPresetName (name + "*");
+}
+
+void SorvanePresets::valueChanged (Value&)
+{
+    handOver.noteShownName (presetValue.toString());
+    applyHandOver();
+    syncComboBox();
+}
+
+void SorvanePresets::timerCallback()
+{
+    applyHandOver();
+    syncComboBox();
+}
+
+void SorvanePresets::syncComboBox()
+{
+    if (presetBox == nullptr)
+        return;
+
+    const auto name = presetValue.toString();
+
+    if (presetBox->getText() == name)
+        return;
+
+    // No change notification, so the sync never loads a preset.
+    presetBox->setText (name, dontSendNotification);
+}
+
+void SorvanePresets::applyHandOver()
+{
+    rememberMessageThread();
+
+    String posted;
+    if (handOver.takePostedName (posted))
+        presetValue = posted;
+
+    const auto markTime = handOver.takeMark();
+
+    // Applied only if no load came after the change.
+    if (markTime >= 0)
+        markModifiedIfDue (markTime);
+}
+
+void SorvanePresets::setPresetName (const String& name)
+{
+    if (isOnMessageThread())
+    {
+        handOver.setShownName (name);
+        presetValue = name;
+    }
+    else
+    {
+        handOver.postName (name);
+    }
+}
+
+String SorvanePresets::getPresetName()
+{
+    if (isOnMessageThread())
+    {
+        applyHandOver();
+        return presetValue.toString();
+    }
+
+    return handOver.peekName (lastLoadTime.load(), quietTimeAfterLoadMs);
+}
+
+void SorvanePresets::setClock (Clock newClock)
+{
+    clock = std::move (newClock);
+}
+
+void SorvanePresets::setSaveDialogLauncher (SaveDialogLauncher newLauncher)
+{
+    saveDialogLauncher = std::move (newLauncher);
+}
+
+bool SorvanePresets::isOnMessageThread() noexcept
+{
+    const auto id = messageThread.load();
+    return id != nullptr && id == Thread::getCurrentThreadId();
+}
+
+void SorvanePresets::rememberMessageThread() noexcept
+{
+    messageThread = Thread::getCurrentThreadId();
+}
+
+//==============================================================================
+File SorvanePresets::getMakerFolder() const
+{
+    return File::getSpecialLocation (File::userDocumentsDirectory).getChildFile (makerFolderName);
+}
+
+File SorvanePresets::getProductFolder() const
+{
+    return getMakerFolder().getChildFile (productFolder);
+}
+
+File SorvanePresets::getUserFolder() const
+{
+    return getProductFolder().getChildFile (userFolderName);
+}
+
+//==============================================================================
+void SorvanePresets::loadPreset (const String& presetName, bool isUserPreset)
+{
+    if (apvts != nullptr)
+        loadPresetInto (*apvts, presetName, isUserPreset);
+}
+
+void SorvanePresets::loadPresetInto (AudioProcessorValueTreeState& tree, const String& presetName, bool isUserPreset)
+{
+    if (isUserPreset)
+        loadUserPreset (tree, presetName);
+    else
+        loadFactoryPreset (tree, presetName);
+
+    // After the replacement, so that its own parameter changes leave no mark.
+    lastLoadTime = clock();
+    setPresetName (presetName);
+}
+
+void SorvanePresets::loadFactoryPreset (AudioProcessorValueTreeState& tree, const String& presetName)
+{
+    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+    {
+        const String fileName (BinaryData::originalFilenames[i]);
+
+        if (fileName.dropLastCharacters (presetExtension.length()) != presetName)
+            continue;
+
+        int size = 0;
+        const auto* data = BinaryData::getNamedResource (BinaryData::namedResourceList[i], size);
+
+        String problem;
+        if (data != nullptr)
+            if (auto xml = parsePresetDocument (String::fromUTF8 (data), tree.state.getType(), problem))
+                replaceTree (tree, *xml);
+
+        return;
+    }
+}
+
+void SorvanePresets::loadUserPreset (AudioProcessorValueTreeState& tree, const String& presetName)
+{
+    const auto userFolder = getUserFolder();
+
+    if (! userFolder.isDirectory())
+        userFolder.createDirectory();
+
+    const auto wantedName = presetName + presetExtension;
+    const auto files = getProductFolder().findChildFiles (File::findFiles, true, "*", File::FollowSymlinks::noCycles);
+
+    // Every file of that name replaces the tree in turn; the last one listed decides.
+    for (const auto& file : sortedByPath (files))
+    {
+        if (file.getFileName() != wantedName)
+            continue;
+
+        String problem;
+        if (auto xml = parsePresetDocument (file.loadFileAsString(), tree.state.getType(), problem))
+            replaceTree (tree, *xml);
+        else
+            std::cout << "Could not load preset " << file.getFullPathName() << ": " << problem << std::endl;
+    }
+}
+
+//==============================================================================
+void SorvanePresets::savePreset (Component& parent)
+{
+    if (apvts != nullptr)
+        savePresetFrom (*apvts, parent);
+}
+
+void SorvanePresets::savePresetFrom (AudioProcessorValueTreeState& tree, Component& parent)
+{
+    fileChooser = std::make_unique<FileChooser> ("Save as", getUserFolder(), "*" + presetExtension,
+                                                 true, false, &parent);
+
+    const int flags = FileBrowserComponent::saveMode
+                    | FileBrowserComponent::canSelectFiles
+                    | FileBrowserComponent::warnAboutOverwriting;
+
+    saveDialogLauncher (*fileChooser, flags, [this, &tree] (const File& chosen)
+    {
+        writePresetFile (tree, chosen);
+    });
+}
+
+void SorvanePresets::writePresetFile (AudioProcessorValueTreeState& tree, const File& chosenFile)
+{
+    if (chosenFile == File())
+        return;
+
+    // Only files with the extension are listed and loaded.
+    auto file = chosenFile;
+    const auto fileName = file.getFileName();
+
+    if (! fileName.endsWith (presetExtension))
+    {
+        file = fileName.endsWithIgnoreCase (presetExtension)
+                 ? file.getSiblingFile (fileName.dropLastCharacters (presetExtension.length()) + presetExtension)
+                 : file.getSiblingFile (fileName + presetExtension);
+    }
+
+    // The document goes to a temporary file first, which replaces the old
+    // file only once it is complete, so a failed save loses nothing.
+    const auto xml = tree.copyState().createXml();
+
+    if (xml == nullptr || file.getParentDirectory().createDirectory().failed() || ! xml->writeTo (file))
+    {
+        std::cout << "Could not save preset " << file.getFullPathName() << std::endl;
+        return;
+    }
+
+    populatePresets();
+    setPresetName (file.getFileNameWithoutExtension());
+}
+
+//==============================================================================
+void SorvanePresets::deletePreset (Component* parent)
+{
+    const auto name = getPresetName();
+    const auto userFolder = getUserFolder();
+    const auto file = userFolder.getChildFile (name + presetExtension);
+
+    // Only a file lying in the user folder itself: a name with a path in it
+    // (from host state, say) never reaches another folder.
+    if (parent == nullptr
+        || file.getParentDirectory() != userFolder
+        || file.getFileName() != name + presetExtension
+        || ! file.existsAsFile())
+        return;
+
+    auto* window = new MessageWindow();
+    window->setVisible (true);
+    parent->addChildComponent (window);
+    window->setMessage ("Delete Preset", "Are you sure you want to delete '" + name + "'?", "Cancel", "Delete");
+    window->setBoundsRelative (0.0f, 0.0f, 1.0f, 1.0f);
+    window->enterModalState (true, ModalCallbackFunction::create ([this, file] (int result)
+    {
+        if (result != 0)
+            confirmDelete (file);
+    }), true);
+}
+
+void SorvanePresets::confirmDelete (const File& file)
+{
+    file.deleteFile();
+    populatePresets();
+    setPresetName (deletedName);
+}
+
+//==============================================================================
+void SorvanePresets::populatePresets()
+{
+    if (presetBox == nullptr)
+        return;
+
+    presetBox->clear (dontSendNotification);
+    *presetBox->getRootMenu() = rootMenu;
+
+    userMenu.clear();
+    nextUserId = numFactoryPrograms + 1;
+
+    const auto userFolder = getUserFolder();
+    addUserFilesToMenu (userFolder);
+    addUserFilesToMenu (userFolder.getParentDirectory());
+
+    presetBox->getRootMenu()->addSubMenu ("User", userMenu);
+    syncComboBox();
+}
+
+void SorvanePresets::addUserFilesToMenu (const File& folder)
+{
+    if (! folder.isDirectory())
+        folder.createDirectory();
+
+    for (const auto& file : presetFilesIn (folder, presetExtension))
+        userMenu.addItem (nextUserId++, file.getFileNameWithoutExtension());
+
+    for (const auto& subfolder : sortedByPath (folder.findChildFiles (File::findDirectories, false, "*")))
+    {
+        if (subfolder.getFileName() == userFolderName)
+            continue;
+
+        const auto files = presetFilesIn (subfolder, presetExtension);
+
+        if (files.isEmpty())
+            continue;
+
+        PopupMenu submenu;
+        for (const auto& file : files)
+            submenu.addItem (nextUserId++, file.getFileNameWithoutExtension());
+
+        userMenu.addSubMenu (subfolder.getFileName(), submenu);
+    }
+}
+
+void SorvanePresets::loadPresetFromComboBox()
+{
+    if (presetBox == nullptr)
+        return;
+
+    const auto text = presetBox->getText();
+    const auto id = presetBox->getSelectedId();
+
+    loadPreset (text, id > numFactoryPrograms);
+}
