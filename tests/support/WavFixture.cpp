@@ -53,3 +53,43 @@ juce::AudioBuffer<float> makeSine (int numChannels, int numFrames, double freque
     return b;
 }
 }
+
+namespace PlinkoraTest
+{
+bool writeWavHeaderClaiming (const juce::File& file, int numChannels, int bitsPerSample, int sampleRate,
+                             juce::uint32 claimedDataBytes, int actualDataBytes)
+{
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+
+    juce::FileOutputStream out (file);
+    if (! out.openedOk())
+        return false;
+
+    const auto blockAlign = numChannels * bitsPerSample / 8;
+
+    out.write ("RIFF", 4);
+    out.writeInt ((int) (juce::uint32) juce::jmin ((juce::uint64) 0xffffffffu, (juce::uint64) claimedDataBytes + 36));
+    out.write ("WAVE", 4);
+    out.write ("fmt ", 4);
+    out.writeInt (16);
+    out.writeShort (1);                              // PCM
+    out.writeShort ((short) numChannels);
+    out.writeInt (sampleRate);
+    out.writeInt (sampleRate * blockAlign);
+    out.writeShort ((short) blockAlign);
+    out.writeShort ((short) bitsPerSample);
+    out.write ("data", 4);
+    out.writeInt ((int) claimedDataBytes);
+    out.writeRepeatedByte (0, (size_t) actualDataBytes);
+    out.flush();
+    return out.getStatus().wasOk();
+}
+
+std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (file));
+}
+}

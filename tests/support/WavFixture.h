@@ -18,3 +18,15 @@ juce::AudioBuffer<float> makeImpulse (int numChannels, int numFrames, int positi
 /** A sine of the given frequency and amplitude. */
 juce::AudioBuffer<float> makeSine (int numChannels, int numFrames, double frequency, double sampleRate, float amplitude = 0.5f);
 }
+
+namespace PlinkoraTest
+{
+/** Writes a PCM WAV header whose data chunk claims `claimedDataBytes`, followed
+    by only `actualDataBytes` zero bytes: a file whose header promises far more
+    audio than it holds. */
+bool writeWavHeaderClaiming (const juce::File& file, int numChannels, int bitsPerSample, int sampleRate,
+                             juce::uint32 claimedDataBytes, int actualDataBytes = 16);
+
+/** Opens an audio file with the framework's basic formats; nullptr when none opens it. */
+std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "AudioBufferInfo.h"
+
+namespace Ondara
+{
+
+/** The interface of every effect in the toolkit.
+
+    setup() sizes the effect for a sample rate, a largest block, a channel count and
+    the number of modulation slots that each of its modulated parameters gets. It may
+    allocate. processAudio() then processes a view in place, without allocating.
+*/
+template <typename SampleType>
+class AudioEffect
+{
+public:
+    virtual void setup (double sampleRate, int blockSize, int numChannels, int numModSources) = 0;
+    virtual void processAudio (AudioBufferInfo<SampleType>& buffer) = 0;
+    virtual ~AudioEffect() = default;
+};
+
+} // namespace Ondara

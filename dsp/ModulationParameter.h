@@ -1,0 +1,175 @@
+#pragma once
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "ModulationSource.h"
+#include "SmoothedValue.h"
+
+namespace Ondara
+{
+
+/** A modulatable value: a per-channel smoothed base value with a range, a response
+    skew and a configurable number of modulation slots.
+
+    Each slot pairs a ModulationSource with an amount from -1 to 1, smoothed per
+    channel. Per sample and channel the summed slot contributions (limited to -1..1)
+    move the base value that fraction of the way towards the top or the bottom of the
+    range; the result is then clamped to the range.
+
+    Call order: setup(), set minValue and maxValue, then per block any number of
+    setParameterValue() and setModulationSource() calls, and per sample and channel
+    one getNextModulatedParameterValue().
+*/
+template <typename SampleType>
+class ModulationParameter
+{
+public:
+    using Source = ModulationSource<SampleType>;
+
+    /** Sizes the parameter for numChannels and numSources slots.
+
+        Every base value restarts at initialValue, every amount at 0, and every slot is
+        made inactive. Source pointers that survive the resize stay stored but are
+        ignored until setModulationSource() runs again. The range is not touched.
+    */
+    void setup (const double& sampleRate, const int& numChannels, const SampleType& initialValue,
+                const SampleType& rampSeconds, const int& numSources, const SampleType& newSkew)
+    {
+        sources.resize ((size_t) numSources);
+
+        amounts.resize ((size_t) numSources);
+        for (auto& slotAmounts : amounts)
+        {
+            slotAmounts.resize ((size_t) numChannels);
+            for (auto& amount : slotAmounts)
+                amount = makeRamp (0, rampSeconds, sampleRate);
+        }
+
+        sourceActive.assign ((size_t) numSources, false);
+
+        baseValues.resize ((size_t) numChannels);
+        for (auto& base : baseValues)
+            base = makeRamp (initialValue, rampSeconds, sampleRate);
+
+        lastValues.resize ((size_t) numChannels);
+        skew = newSkew;
+    }
+
+    /** Sets new targets for the base value and for each slot's amount (one per slot,
+        in slot order, fractions in -1..1). Unchanged values change nothing. */
+    void setParameterValue (const SampleType& value, const std::vector<SampleType>& newAmounts)
+    {
+        for (size_t slot = 0; slot < amounts.size(); ++slot)
+            for (auto& amount : amounts[slot])
+                amount.setTargetValue (newAmounts[slot]);
+
+        for (auto& base : baseValues)
+            base.setTargetValue (value);
+    }
+
+    /** Puts source into slot; an empty pointer leaves the slot inactive. */
+    void setModulationSource (std::shared_ptr<Source> source, const int& slot)
+    {
+        sourceActive[(size_t) slot] = (source != nullptr);
+        sources[(size_t) slot] = std::move (source);
+    }
+
+    /** Advances the channel's smoothing by one sample and returns the modulated value,
+        clamped to the range. The slots' sources are read at sampleIndex. */
+    SampleType getNextModulatedParameterValue (const int& channel, const int& sampleIndex)
+    {
+        const auto ch = (size_t) channel;
+        auto value = baseValues[ch].getNextValue();
+
+        if (anySourceActive())
+        {
+            SampleType sum = 0;
+
+            for (size_t slot = 0; slot < sources.size(); ++slot)
+            {
+                // The amount advances whether or not the slot holds a source.
+                const auto amount = shapeAmount (amounts[slot][ch].getNextValue());
+
+                if (auto* source = sources[slot].get())
+                    sum += amount * source->getModulationSample (sampleIndex);
+            }
+
+            if (sum != 0)
+            {
+                const auto m = sum < -1 ? SampleType (-1) : (sum > 1 ? SampleType (1) : sum);
+
+                if (m > 0)
+                    value = value + (maxValue - value) * m;
+                else
+                    value = value + (value - minValue) * m;
+            }
+        }
+
+        lastValues[ch] = value;
+
+        if (value < minValue)
+            return minValue;
+
+        if (value > maxValue)
+            return maxValue;
+
+        return value;
+    }
+
+private:
+    static SmoothedValue<SampleType> makeRamp (SampleType value, SampleType rampSeconds, double sampleRate) noexcept
+    {
+        SmoothedValue<SampleType> ramp;
+        ramp.current = value;
+        ramp.target = value;
+        ramp.step = 0;
+        ramp.rampSeconds = rampSeconds;
+        ramp.countdown = 0;
+        ramp.sampleRate = sampleRate;
+        return ramp;
+    }
+
+    bool anySourceActive() const noexcept
+    {
+        for (const bool active : sourceActive)
+            if (active)
+                return true;
+
+        return false;
+    }
+
+    /** Positive amounts are raised to 1 / skew and negative ones to skew, so the two
+        directions respond differently unless skew is 1. */
+    SampleType shapeAmount (SampleType amount) const noexcept
+    {
+        if (skew == 1)
+            return amount;
+
+        if (amount < 0)
+            return -std::pow (-amount, skew);
+
+        return (SampleType) std::pow ((double) amount, 1.0 / (double) skew);
+    }
+
+    std::vector<std::shared_ptr<Source>> sources;               // one per slot; empty means no source
+    std::vector<std::vector<SmoothedValue<SampleType>>> amounts; // per slot, per channel
+
+public:
+    // The range has no meaningful default: owners set it right after setup().
+    SampleType minValue = 0;
+    SampleType maxValue = 0;
+
+private:
+    std::vector<SmoothedValue<SampleType>> baseValues;          // per channel
+
+public:
+    std::vector<SampleType> lastValues;                         // per channel, before the final clamp
+
+private:
+    std::vector<bool> sourceActive;                             // per slot
+    SampleType skew = 1;
+};
+
+} // namespace Ondara

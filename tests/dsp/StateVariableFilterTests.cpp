@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "support/DspTestSupport.h"
+
+namespace
+{
+using Filter = Ondara::StateVariableFilter<float>;
+using PlinkoraTest::TestSignal;
+using PlinkoraTest::makeConstantSource;
+
+constexpr int rampSamples = 2048;   // longer than any 0.01 s ramp at the rates below
+
+/** A filter set up as the processor does: enabled, low-pass, two slots. */
+std::shared_ptr<Filter> makeFilter (double sampleRate, int numChannels = 2)
+{
+    auto filter = std::make_shared<Filter>();
+    filter->setup (sampleRate, 1024, numChannels, 2);
+    filter->enabled = 1;
+    filter->filter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+    return filter;
+}
+
+void process (Ondara::AudioEffect<float>& effect, TestSignal& signal)
+{
+    for (int start = 0; start < (int) signal[0].size(); start += 1024)
+    {
+        auto view = signal.view (start, juce::jmin (1024, (int) signal[0].size() - start));
+        effect.processAudio (view);
+    }
+}
+
+float noise (int channel, int i)
+{
+    return (float) std::sin (0.37 * i + 1.3 * channel) * 0.5f + (float) std::sin (2.9 * i) * 0.3f;
+}
+
+TEST (StateVariableFilter, MatchesTheFrameworkFilterAtItsInitialSettings)
+{
+    auto filter = makeFilter (48000.0);
+
+    juce::dsp::StateVariableTPTFilter<float> reference;
+    reference.prepare ({ 48000.0, 1024, 2 });
+    reference.setCutoffFrequency (500.0f);
+    reference.setResonance (0.199f);
+
+    TestSignal signal (2, 3000);
+    signal.fill (noise);
+    auto expected = signal;
+
+    process (*filter, signal);
+
+    for (int c = 0; c < 2; ++c)
+        for (size_t i = 0; i < expected[c].size(); ++i)
+            ASSERT_NEAR (signal[c][i], reference.processSample (c, expected[c][i]), 1.0e-6) << c << ":" << i;
+}
+
+TEST (StateVariableFilter, DisabledPassesInputWhileStateRunsOn)
+{
+    auto filter = makeFilter (48000.0, 1);
+    filter->enabled = 0;
+
+    juce::dsp::StateVariableTPTFilter<float> reference;
+    reference.prepare ({ 48000.0, 1024, 1 });
+    reference.setCutoffFrequency (500.0f);
+    reference.setResonance (0.199f);
+
+    TestSignal signal (1, 1500);
+    signal.fill (noise);
+    const auto input = signal;
+
+    auto first = signal.view (0, 1000);
+    filter->processAudio (first);
+    for (int i = 0; i < 1000; ++i)
+    {
+        ASSERT_EQ (signal[0][(size_t) i], input.data[0][(size_t) i]);
+        reference.processSample (0, input.data[0][(size_t) i]);
+    }
+
+    // Switched on, it continues from the state it built up, without a reset.
+    filter->enabled = 1;
+    auto second = signal.view (1000, 500);
+    filter->processAudio (second);
+    for (size_t i = 1000; i < 1500; ++i)
+        ASSERT_NEAR (signal[0][i], reference.processSample (0, input.data[0][i]), 1.0e-6) << i;
+}
+
+TEST (StateVariableFilter, ResonancePercentMapsOntoFrameworkRange)
+{
+    struct Row { float percent, frameworkResonance; };
+    for (const auto row : { Row { 0.0f, 0.1f }, Row { 1.0f, 0.199f }, Row { 50.0f, 5.05f }, Row { 100.0f, 10.0f } })
+    {
+        auto filter = makeFilter (48000.0);
+        filter->resonance.setParameterValue (row.percent, { 0.0f, 0.0f });
+
+        TestSignal signal (2, rampSamples);
+        process (*filter, signal);
+
+        EXPECT_FLOAT_EQ (filter->filter.getResonance(), row.frameworkResonance) << row.percent << " %";
+    }
+}
+
+struct CutoffCase
+{
+    double sampleRate;
+    float cutoff;
+    float amount;
+    float expectedCutoff;
+};
+
+class StateVariableFilterCutoff : public ::testing::TestWithParam<CutoffCase> {};
+
+INSTANTIATE_TEST_SUITE_P (Cases, StateVariableFilterCutoff, ::testing::Values (
+    CutoffCase { 44100.0, 22000.0f, 0.0f, 22000.0f },      // under the 22 049 Hz cap
+    CutoffCase { 32000.0, 22000.0f, 0.0f, 15999.0f },      // capped below Nyquist
+    CutoffCase { 96000.0, 30000.0f, 0.0f, 22000.0f },      // range top
+    CutoffCase { 96000.0, 2.0f,     0.0f, 10.0f },         // range bottom
+    CutoffCase { 96000.0, 1000.0f,  0.5f, 6250.0f },       // a quarter of the way up
+    CutoffCase { 96000.0, 1000.0f, -0.5f, 1000.0f - 990.0f * 0.70710678f },
+    CutoffCase { 32000.0, 1000.0f,  1.0f, 15999.0f }));    // modulated past the cap
+
+TEST_P (StateVariableFilterCutoff, FollowsModulatedCutoffUpToTheCap)
+{
+    const auto c = GetParam();
+    auto filter = makeFilter (c.sampleRate);
+    filter->cutoff.setModulationSource (makeConstantSource (1.0f), 0);
+    filter->cutoff.setParameterValue (c.cutoff, { c.amount, 0.0f });
+
+    TestSignal signal (2, rampSamples);
+    process (*filter, signal);
+
+    EXPECT_NEAR (filter->filter.getCutoffFrequency(), c.expectedCutoff, c.expectedCutoff * 1.0e-5);
+}
+
+TEST (StateVariableFilter, OneSampleViewsMatchABlockView)
+{
+    // The voice runs the filter one frame at a time; modulation is read at index 0.
+    auto blockFilter = makeFilter (96000.0);
+    auto frameFilter = makeFilter (96000.0);
+    for (auto* f : { blockFilter.get(), frameFilter.get() })
+    {
+        f->cutoff.setModulationSource (makeConstantSource (0.5f), 1);
+        f->cutoff.setParameterValue (3000.0f, { 0.0f, -0.6f });
+        f->resonance.setParameterValue (40.0f, { 0.0f, 0.0f });
+    }
+
+    TestSignal block (2, 512);
+    block.fill (noise);
+    auto frames = block;
+
+    auto view = block.view();
+    blockFilter->processAudio (view);
+
+    for (int i = 0; i < 512; ++i)
+    {
+        auto frame = frames.view (i, 1);
+        frameFilter->processAudio (frame);
+    }
+
+    // Every sample sets the coefficients before it is filtered, so the order in which
+    // channels and samples interleave changes nothing.
+    for (int c = 0; c < 2; ++c)
+        for (size_t i = 0; i < 512; ++i)
+            ASSERT_FLOAT_EQ (frames[c][i], block[c][i]) << c << ":" << i;
+}
+}
