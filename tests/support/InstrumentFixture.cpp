@@ -26,6 +26,28 @@ juce::File InstrumentFolder::addWav (const juce::String& relativePath, const juc
     return file;
 }
 
+juce::File InstrumentFolder::addAudio (const juce::String& relativePath, const juce::AudioBuffer<float>& content,
+                                       double sampleRate, juce::AudioFormat& format, int bitsPerSample, int qualityOptionIndex)
+{
+    auto file = remember (relativePath);
+    file.deleteFile();
+
+    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
+    if (stream == nullptr)
+        return {};
+
+    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), sampleRate,
+                                                                           (unsigned int) content.getNumChannels(),
+                                                                           bitsPerSample, {}, qualityOptionIndex));
+    if (writer == nullptr)
+        return {};
+
+    stream.release(); // the writer owns the stream now
+    if (! writer->writeFromAudioSampleBuffer (content, 0, content.getNumSamples()))
+        return {};
+    return file;
+}
+
 juce::File InstrumentFolder::addFile (const juce::String& relativePath, const juce::MemoryBlock& bytes)
 {
     auto file = remember (relativePath);

@@ -21,6 +21,10 @@ public:
     juce::File addWav (const juce::String& relativePath, const juce::AudioBuffer<float>& content,
                        double sampleRate = 44100.0, int bitsPerSample = 32);
 
+    /** Writes an audio file in any of the framework's formats (AIFF, FLAC, Ogg Vorbis ...). */
+    juce::File addAudio (const juce::String& relativePath, const juce::AudioBuffer<float>& content, double sampleRate,
+                         juce::AudioFormat& format, int bitsPerSample, int qualityOptionIndex = 0);
+
     /** Writes a file of any bytes: an empty file, a text file named ".wav" ... */
     juce::File addFile (const juce::String& relativePath, const juce::MemoryBlock& bytes);
     juce::File addTextFile (const juce::String& relativePath, const juce::String& text);
