@@ -62,3 +62,52 @@ public:
 private:
     void recalculateRates();
 };
+
+//==============================================================================
+inline float ADSR::getNextSample()
+{
+    switch (state)
+    {
+        case idle:
+            return 0.0f;
+
+        case attack:
+            envelopeValue += attackRate;
+
+            if (envelopeValue >= 1.0f)
+            {
+                envelopeValue = 1.0f;
+                state = decayRate > 0.0f ? decay : sustain;
+            }
+            break;
+
+        case decay:
+            envelopeValue -= decayRate;
+
+            if (envelopeValue <= parameters.sustain)
+            {
+                envelopeValue = parameters.sustain;
+                state = sustain;
+            }
+            break;
+
+        case sustain:
+            envelopeValue = parameters.sustain;
+            break;
+
+        case release:
+            envelopeValue -= releaseRate;
+
+            if (envelopeValue <= 0.0f)
+            {
+                envelopeValue = 0.0f;
+                state = idle;
+            }
+            break;
+
+        default:
+            break;
+    }
+
+    return envelopeValue;
+}

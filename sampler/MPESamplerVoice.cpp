@@ -1,0 +1,484 @@
+#include "sampler/MPESamplerVoice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+namespace
+{
+    constexpr int defaultPlayingCapacity = 8;
+
+    float pressureFraction (juce::MPEValue value) noexcept
+    {
+        return (float) value.as14BitInt() / 16383.0f;
+    }
+}
+
+MPESamplerVoice::MPESamplerVoice (double sampleRate, int blockSize, int numChannels)
+{
+    reservePlayingSamples (defaultPlayingCapacity);
+    prepareToPlay (sampleRate, blockSize, numChannels);
+}
+
+double MPESamplerVoice::noteFrequency (int noteNumber, double pitchbendSemitones) noexcept
+{
+    return 440.0 * std::pow (2.0, ((double) noteNumber + pitchbendSemitones - 69.0) / 12.0);
+}
+
+void MPESamplerVoice::prepareToPlay (double sampleRate, int blockSize, int numChannels)
+{
+    currentSampleRate = sampleRate;
+
+    if (voiceBuffer.getNumChannels() != numChannels || voiceBuffer.getNumSamples() != blockSize)
+        voiceBuffer.setSize (numChannels, blockSize);
+
+    amplitudes.resize ((size_t) blockSize);
+    frameFrequencies.resize ((size_t) blockSize);
+    contributed.resize ((size_t) blockSize);
+    sampleChannels.resize ((size_t) numChannels);
+
+    frameView.channels.reserve ((size_t) numChannels);
+    frameView.channels.assign ((size_t) numChannels, nullptr);
+    frameView.numSamples = 1;
+
+    // The level is the note pressure: base 0 plus the full range times the
+    // pressure source. Its settings never change, so they take effect at once
+    // rather than ramping in from the setup's values.
+    level.setup (sampleRate, 1, 0.0f, 0.0f, 1, 1.0f);
+    level.minValue = 0.0f;
+    level.maxValue = 1.0f;
+
+    currentNote.totalPitchbendInSemitones = 0.0;
+    smoothedFrequency.setTargetValue (noteFrequency (currentNote.initialNote, 0.0));
+
+    for (auto* smoothed : { &smoothedFrequency, &smoothedPressure, &smoothedTimbre, &smoothedVelocity, &smoothedNote })
+        smoothed->reset (sampleRate, smoothingTime);
+
+    envelopes.resize (2);
+
+    for (auto& envelope : envelopes)
+        envelope.setSampleRate (sampleRate);
+
+    const auto makeSource = [blockSize, sampleRate]
+    {
+        auto source = std::make_shared<Source>();
+        source->setup (blockSize, sampleRate);
+        return source;
+    };
+
+    envelopeSources.resize (2);
+
+    for (auto& source : envelopeSources)
+        source = makeSource();
+
+    pressureSource = makeSource();
+    timbreSource = makeSource();
+    velocitySource = makeSource();
+    noteSource = makeSource();
+
+    level.setParameterValue (0.0f, { 1.0f });
+    level.setModulationSource (pressureSource, 0);
+}
+
+void MPESamplerVoice::reservePlayingSamples (int maxSamplesPerNote)
+{
+    const auto n = (size_t) juce::jmax (1, maxSamplesPerNote);
+
+    playingIndices.reserve (n);
+    loopStarts.reserve (n);
+    loopEnds.reserve (n);
+    loopFades.reserve (n);
+    positions.reserve (n);
+    directions.reserve (n);
+    inLoop.reserve (n);
+    crossFading.reserve (n);
+}
+
+void MPESamplerVoice::resizePlayingLists (size_t numPlaying)
+{
+    loopStarts.resize (numPlaying);
+    loopEnds.resize (numPlaying);
+    loopFades.resize (numPlaying);
+    positions.resize (numPlaying);
+    directions.resize (numPlaying);
+    inLoop.resize (numPlaying);
+    crossFading.resize (numPlaying);
+}
+
+//==============================================================================
+void MPESamplerVoice::noteStarted()
+{
+    if (sound == nullptr)
+        return;
+
+    sound->getSamplesToPlay (playingIndices);
+    resizePlayingLists (playingIndices.size());
+
+    for (size_t j = 0; j < playingIndices.size(); ++j)
+    {
+        const auto& sample = *sound->samples[(size_t) playingIndices[j]];
+
+        loopStarts[j].setCurrentAndTargetValue ((double) sample.loopStart);
+        loopEnds[j].setCurrentAndTargetValue ((double) sample.loopEnd);
+        loopFades[j].setCurrentAndTargetValue ((double) sample.loopFade);
+
+        loopStarts[j].reset (currentSampleRate, smoothingTime);
+        loopEnds[j].reset (currentSampleRate, smoothingTime);
+        loopFades[j].reset (currentSampleRate, smoothingTime);
+
+        inLoop[j] = false;
+        crossFading[j] = false;
+        positions[j] = 0.0;
+        directions[j] = forward;
+    }
+
+    for (auto& envelope : envelopes)
+        envelope.noteOn();
+
+    playState = 1;
+    loopMode = sound->loopMode;
+
+    const auto velocity = pressureFraction (currentNote.noteOnVelocity);
+    smoothedPressure.setCurrentAndTargetValue (velocity);
+    smoothedVelocity.setCurrentAndTargetValue (velocity);
+    smoothedTimbre.setCurrentAndTargetValue (toSignedValue (currentNote.timbre));
+    smoothedFrequency.setCurrentAndTargetValue (noteFrequency (currentNote.initialNote, currentNote.totalPitchbendInSemitones));
+    smoothedNote.setCurrentAndTargetValue ((double) currentNote.initialNote / 127.0);
+}
+
+void MPESamplerVoice::noteStopped (bool allowTailOff)
+{
+    // One-shot and note-off sounds play to their end under an unreleased envelope.
+    if (loopMode != MPESamplerSound::oneShot && loopMode != MPESamplerSound::noteOff)
+        for (auto& envelope : envelopes)
+            envelope.noteOff();
+
+    playState = 2;
+
+    if (! allowTailOff)
+        endNote();
+}
+
+void MPESamplerVoice::endNote() noexcept
+{
+    clearCurrentNote();
+    playState = 0;
+}
+
+void MPESamplerVoice::notePressureChanged()
+{
+    smoothedPressure.setTargetValue (pressureFraction (currentNote.pressure));
+}
+
+void MPESamplerVoice::notePitchbendChanged()
+{
+    smoothedFrequency.setTargetValue (noteFrequency (currentNote.initialNote, currentNote.totalPitchbendInSemitones));
+}
+
+void MPESamplerVoice::noteTimbreChanged()
+{
+    smoothedTimbre.setTargetValue (toSignedValue (currentNote.timbre));
+}
+
+void MPESamplerVoice::noteKeyStateChanged()
+{
+    // The key state is already in currentNote, where voice stealing reads it.
+}
+
+//==============================================================================
+MPESamplerVoice::Stencil::Stencil (const Sample& sample, double position) noexcept
+{
+    const auto x = (float) position;
+    auto n = juce::jmax (2, (int) x);
+
+    // In exact arithmetic n + 1 never passes length; the float position of a
+    // very long sample may round up, so keep the stencil inside the buffer.
+    n = juce::jmin (n, sample.length);
+
+    const auto nf = (float) n;
+    const auto d0 = x - (nf - 2.0f);
+    const auto d1 = x - (nf - 1.0f);
+    const auto d2 = x - nf;
+    const auto d3 = x - (nf + 1.0f);
+
+    // The Lagrange basis polynomials of the abscissae n-2 .. n+1, whose
+    // denominators are -6, 2, -2 and 6.
+    constexpr float sixth = 1.0f / 6.0f;
+    first = n - 2;
+    w0 = d1 * d2 * d3 * -sixth;
+    w1 = d0 * d2 * d3 * 0.5f;
+    w2 = d0 * d1 * d3 * -0.5f;
+    w3 = d0 * d1 * d2 * sixth;
+}
+
+float MPESamplerVoice::interpolate (const Sample& sample, int channel, double position) noexcept
+{
+    return Stencil (sample, position).apply (sample.channelPointers[(size_t) channel]);
+}
+
+void MPESamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
+{
+    render (output, startSample, numSamples);
+}
+
+void MPESamplerVoice::renderNextBlock (juce::AudioBuffer<double>& output, int startSample, int numSamples)
+{
+    render (output, startSample, numSamples);
+}
+
+template <typename OutputType>
+void MPESamplerVoice::render (juce::AudioBuffer<OutputType>& output, int startSample, int numSamples)
+{
+    if (sound == nullptr)
+    {
+        // Nothing to play: free the voice rather than hold it forever.
+        endNote();
+        return;
+    }
+
+    envelopes[0].setParameters (sound->adsr);
+
+    const auto numPlaying = playingIndices.size();
+
+    for (size_t j = 0; j < numPlaying; ++j)
+    {
+        const auto& sample = *sound->samples[(size_t) playingIndices[j]];
+        loopStarts[j].setTargetValue ((double) sample.loopStart);
+        loopEnds[j].setTargetValue ((double) sample.loopEnd);
+        loopFades[j].setCurrentAndTargetValue ((double) sample.loopFade);
+    }
+
+    const auto endSample = startSample + numSamples;
+
+    // 1. Per-note sources, frequency, envelopes and amplitude for every frame.
+    // The note ends at the first frame whose amplitude envelope is idle.
+    auto* envelopeA = envelopeSources[0]->buffer.data();
+    auto* envelopeB = envelopeSources[1]->buffer.data();
+    auto* pressureBuffer = pressureSource->buffer.data();
+    auto* timbreBuffer = timbreSource->buffer.data();
+    auto* velocityBuffer = velocitySource->buffer.data();
+    auto* noteBuffer = noteSource->buffer.data();
+    auto* amps = amplitudes.data();
+    auto* frequencies = frameFrequencies.data();
+
+    // A smoothed value that stands still writes its value over the whole stretch.
+    const auto writeSmoothed = [startSample, endSample] (juce::SmoothedValue<double>& value, auto* buffer)
+    {
+        using Value = std::remove_pointer_t<decltype (buffer)>;
+
+        if (! value.isSmoothing())
+            std::fill (buffer + startSample, buffer + endSample, (Value) value.getTargetValue());
+        else
+            for (int i = startSample; i < endSample; ++i)
+                buffer[i] = (Value) value.getNextValue();
+    };
+
+    writeSmoothed (smoothedPressure, pressureBuffer);
+    writeSmoothed (smoothedTimbre, timbreBuffer);
+    writeSmoothed (smoothedVelocity, velocityBuffer);
+    writeSmoothed (smoothedNote, noteBuffer);
+    writeSmoothed (smoothedFrequency, frequencies);
+
+    bool endsInThisCall = false;
+
+    for (int i = startSample; i < endSample; ++i)
+    {
+        const auto envelopeValue = envelopes[0].getNextSample();
+        envelopeA[i] = envelopeValue;
+        envelopeB[i] = envelopes[1].getNextSample();
+
+        // The level reads the pressure source at this frame.
+        amps[i] = envelopeValue * level.getNextModulatedParameterValue (0, i);
+
+        endsInThisCall = endsInThisCall || envelopes[0].state == ADSR::idle;
+    }
+
+    // 2. The playing samples, each over the whole stretch, summed into the
+    // voice's buffer. A note-off sample waits in silence, its position held,
+    // while the key is down.
+    const auto numOutputChannels = juce::jmin (output.getNumChannels(), voiceBuffer.getNumChannels());
+    auto* const* voiceChannels = voiceBuffer.getArrayOfWritePointers();
+
+    for (int c = 0; c < numOutputChannels; ++c)
+        juce::FloatVectorOperations::clear (voiceChannels[c] + startSample, numSamples);
+
+    std::fill (contributed.begin() + startSample, contributed.begin() + endSample, (char) 0);
+
+    const bool sounding = ! (loopMode == MPESamplerSound::noteOff && playState == 1);
+    bool anyFrames = false;
+
+    for (size_t j = 0; j < numPlaying; ++j)
+    {
+        const auto& sample = *sound->samples[(size_t) playingIndices[j]];
+        const auto length = (double) sample.length;
+        auto& ls = loopStarts[j];
+        auto& le = loopEnds[j];
+        auto& lf = loopFades[j];
+
+        // A skipped sample does not move; its loop values still advance.
+        if (positions[j] >= length || ! sounding)
+        {
+            anyFrames = anyFrames || positions[j] < length;
+            ls.skip (numSamples);
+            le.skip (numSamples);
+            lf.skip (numSamples);
+            continue;
+        }
+
+        anyFrames = true;
+
+        // Each output channel's sample channel: a mono sample feeds every
+        // channel, the right channel of a stereo one also those above 1.
+        const auto lastSampleChannel = sample.buffer.getNumChannels() - 1;
+
+        for (int c = 0; c < numOutputChannels; ++c)
+            sampleChannels[(size_t) c] = sample.channelPointers[(size_t) juce::jmin (c, lastSampleChannel)];
+
+        const auto fileRateRatio = sample.fileSampleRate / currentSampleRate;
+        const auto gain = sample.gain;
+
+        // Loop points never change after loading, so their smoothers normally
+        // stand still and can be read once.
+        const bool steadyLoop = ! ls.isSmoothing() && ! le.isSmoothing() && ! lf.isSmoothing();
+        auto loopStart = ls.getTargetValue();
+        auto loopEnd = le.getTargetValue();
+        auto loopFade = lf.getTargetValue();
+
+        auto position = positions[j];
+        auto direction = directions[j];
+        bool isInLoop = inLoop[j];
+        bool isCrossFading = crossFading[j];
+        double stepFrequency = -1.0;
+        double step = 0.0;
+        int i = startSample;
+
+        for (; i < endSample; ++i)
+        {
+            if (! steadyLoop)
+            {
+                loopStart = ls.getNextValue();
+                loopEnd = le.getNextValue();
+                loopFade = lf.getNextValue();
+            }
+
+            if (position >= length)
+                break;      // past its end the sample stays silent for the rest of the call
+
+            // The loop's cross-fade: just after a forward jump, blend from the
+            // frames the loop skipped (past loopEnd - loopFade) into the frames
+            // after the loop start, with a weight rising from 0 to 1 across the fade.
+            const auto jumpDistance = loopEnd - loopFade - loopStart;
+
+            if (isCrossFading && position > loopStart + loopFade)
+                isCrossFading = false;
+
+            const Stencil stencil (sample, position);
+            const auto amp = amps[i];
+
+            if (isCrossFading)
+            {
+                const Stencil skipped (sample, position + jumpDistance);
+                const auto weight = (float) ((position - loopStart) / loopFade);
+
+                for (int c = 0; c < numOutputChannels; ++c)
+                {
+                    const auto* frames = sampleChannels[(size_t) c];
+                    const auto y = weight * stencil.apply (frames) + (1.0f - weight) * skipped.apply (frames);
+                    voiceChannels[c][i] += y * gain * amp;
+                }
+            }
+            else
+            {
+                for (int c = 0; c < numOutputChannels; ++c)
+                    voiceChannels[c][i] += stencil.apply (sampleChannels[(size_t) c]) * gain * amp;
+            }
+
+            contributed[(size_t) i] = 1;
+
+            // Advance, and loop. The step changes only with the frequency.
+            if (frequencies[i] != stepFrequency)
+            {
+                stepFrequency = frequencies[i];
+                step = fileRateRatio * (stepFrequency / sample.rootFrequency);
+            }
+
+            const auto signedStep = direction == backward ? -step : step;
+            position += signedStep;
+
+            if (loopStart <= position && position <= loopEnd)
+                isInLoop = true;
+
+            if (! isInLoop)
+                continue;
+
+            if (loopMode == MPESamplerSound::forward)
+            {
+                if (position > loopEnd - loopFade)
+                {
+                    position -= jumpDistance;
+                    isCrossFading = loopFade > 0.0;
+                }
+            }
+            else if (loopMode == MPESamplerSound::pingPong)
+            {
+                if (direction == forward && position >= loopEnd)
+                {
+                    direction = backward;
+                    position -= 2.0 * signedStep;
+                }
+                else if (direction == backward && position <= loopStart)
+                {
+                    direction = forward;
+                    position += 2.0 * step;
+                }
+            }
+        }
+
+        if (! steadyLoop && i < endSample)
+        {
+            const auto remaining = endSample - i - 1;
+            ls.skip (remaining);
+            le.skip (remaining);
+            lf.skip (remaining);
+        }
+
+        positions[j] = position;
+        directions[j] = direction;
+        inLoop[j] = isInLoop;
+        crossFading[j] = isCrossFading;
+    }
+
+    // 3. The voice's effects, once per frame on the summed frame, then the output.
+    auto* const* outputChannels = output.getArrayOfWritePointers();
+
+    if ((int) frameView.channels.size() != numOutputChannels)
+        frameView.channels.resize ((size_t) numOutputChannels);    // within the capacity reserved at preparation
+
+    frameView.numSamples = 1;
+
+    const bool hasEffects = std::any_of (effects.begin(), effects.end(), [] (const auto& e) { return e != nullptr; });
+
+    for (int i = startSample; i < endSample; ++i)
+    {
+        if (contributed[(size_t) i] == 0)
+            continue;
+
+        if (hasEffects)
+        {
+            for (int c = 0; c < numOutputChannels; ++c)
+                frameView.channels[(size_t) c] = voiceChannels[c] + i;
+
+            for (auto& effect : effects)
+                if (effect != nullptr)
+                    effect->processAudio (frameView);
+        }
+
+        for (int c = 0; c < numOutputChannels; ++c)
+            outputChannels[c][i] += (OutputType) voiceChannels[c][i];
+    }
+
+    // The note ends when its envelope has gone idle, or when no playing sample
+    // had frames left; the rest of the stretch has still been rendered.
+    if (endsInThisCall || ! anyFrames)
+        endNote();
+}
