@@ -407,3 +407,35 @@ TEST_F (LoaderFixture, ReadsWavAiffFlacAndOggVorbisFiles)
             EXPECT_GT (s.buffer.getMagnitude (0, 0, s.length), 0.3f);
     }
 }
+
+// Notes from the on-screen keyboard arrive on the message thread while the
+// loader thread replaces voices and groups: neither may deadlock or touch a
+// deleted voice.
+TEST_F (LoaderFixture, KeyboardNotesDuringLoadsAreSafe)
+{
+    folder.addWav ("a.wav", makeRamp (1, 2000));
+    const auto file = describe (DescriptionBuilder().settings (R"(NumVoices="4")")
+                                    .sample ("", { R"(Filename="a.wav")" }).group().sample ("", { R"(Filename="a.wav")" }));
+    ASSERT_TRUE (loader->LoadFromFile (file));
+
+    std::atomic<bool> loaded { false };
+    for (int i = 0; i < 8; ++i)
+        loader->LoadFromFileThreaded (file, loaded);
+
+    std::thread keyboard ([this]
+    {
+        // Until the loads are over (at least 400 notes, at most 100000).
+        for (int i = 0; i < 100000 && (i < 400 || loader->threadPool->getNumJobs() > 0); ++i)
+        {
+            const auto note = 48 + i % 24;
+            instrument.noteOn (2 + i % 4, note, juce::MPEValue::from7BitInt (100));
+            instrument.noteOff (2 + i % 4, note, juce::MPEValue::from7BitInt (0));
+        }
+    });
+    keyboard.join();
+
+    ASSERT_TRUE (waitForLoads());
+    EXPECT_TRUE (loaded.load());
+    EXPECT_EQ (numVoices(), 4);
+    EXPECT_EQ (loader->sampler.groups.size(), 2u);
+}
