@@ -1,0 +1,102 @@
+#pragma once
+
+#include "sampler/InstrumentDescription.h"
+#include "sampler/MPESampler.h"
+#include "sampler/MPESamplerVoice.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+/** Owns the sampler and loads instrument descriptions into it.
+
+    A load reads every audio file of the instrument, so it runs on the
+    loader's own one-thread pool; jobs run one at a time in the order they
+    were queued. Changes to the sampler's voices, started notes, groups and
+    voice limit are made under the sampler's voice lock, one step at a time,
+    because notes from the on-screen keyboard may arrive while a load runs;
+    files are read outside the lock.
+
+    Every problem with a description or its files is written to standard
+    output as one diagnostic line. The one error that ends a load is
+    "Unable to load sample", for an audio file that opens but holds no
+    frames: the engine keeps the groups completed before it and the
+    threaded load leaves its flag clear.
+*/
+class SamplerLoader
+{
+public:
+    using SampleParams = InstrumentDescription::SampleParams;
+    using DataParams = InstrumentDescription::DataParams;
+
+    /** The sampler listens to the given instrument. */
+    explicit SamplerLoader (juce::MPEInstrument& instrument);
+
+    /** Shuts the pool down first: a queued load is dropped and a running one
+        is waited for, so no job ever works on a destroyed loader. */
+    ~SamplerLoader();
+
+    /** Queues a load of the description on the loader thread and returns at
+        once. When LoadFromFile returns, true or false, the job stores true
+        into `loaded`; a load ended by "Unable to load sample" leaves it as
+        it is. The caller clears the flag first. */
+    void LoadFromFileThreaded (const juce::File& file, std::atomic<bool>& loaded);
+
+    /** Loads the description and its audio files; true when it was loaded.
+        A missing, unparsable or foreign file returns false and changes
+        nothing; a description without SETTINGS or GROUPS returns false and
+        leaves the engine empty. Throws SampleLoadError ("Unable to load
+        sample") for an audio file without frames. */
+    bool LoadFromFile (const juce::File& file);
+
+    /** Stores the settings, sets the sampler's playback rate (which stops
+        every voice without a tail) and prepares every voice. */
+    void prepareToPlay (double newSampleRate, int newBlockSize, int newNumChannels);
+
+    /** Every sampler voice, in the sampler's order. The list and its
+        pointers stay valid until the next load; the call allocates nothing,
+        so the audio thread may make it every block. */
+    const std::vector<MPESamplerVoice*>& getVoices() const noexcept { return voiceList; }
+
+    /** Index 0: the envelope of every sound marked GlobalADSR. Index 1:
+        envelope 1 (envelope B) of every voice. Other indices do nothing. */
+    void updateAdsr (float attack, float decay, float sustain, float release, int index);
+
+    static SampleParams getSampleParamsForElement (const juce::XmlElement* element, const SampleParams& inherited)
+    {
+        return InstrumentDescription::getSampleParamsForElement (element, inherited);
+    }
+
+    static DataParams getDataParamsForElement (const juce::XmlElement* element, const DataParams& inherited)
+    {
+        return InstrumentDescription::getDataParamsForElement (element, inherited);
+    }
+
+    std::unique_ptr<juce::ThreadPool> threadPool;
+    double sampleRate = 44100.0;
+    int blockSize = 256;
+    int numChannels = 2;
+    MPESampler sampler;
+    juce::File instrumentFolder;
+    juce::AudioFormatManager formatManager;
+
+private:
+    class LoadJob;
+
+    void clearEngine();
+    void addVoices (int count);
+    std::shared_ptr<MPESamplerGroup> makeGroup (const juce::XmlElement& groupElement,
+                                                const SampleParams& inheritedSample,
+                                                const DataParams& inheritedData);
+    std::shared_ptr<MPESamplerSound> makeSound (const juce::XmlElement& sampleElement,
+                                                const SampleParams& inheritedSample,
+                                                const DataParams& inheritedData);
+    std::unique_ptr<Sample> makeSample (const DataParams& data);
+
+    /** The sampler voices, rebuilt under the voice lock whenever voices change. */
+    std::vector<MPESamplerVoice*> voiceList;
+
+    JUCE_DECLARE_NON_COPYABLE (SamplerLoader)
+};

@@ -1,0 +1,441 @@
+#include <gtest/gtest.h>
+
+#include "sampler/FileAudioFormatReaderFactory.h"
+#include "sampler/SamplerLoader.h"
+#include "support/InstrumentFixture.h"
+#include "support/OutputCapture.h"
+#include "support/TestHome.h"
+#include "support/WavFixture.h"
+
+#if JUCE_LINUX || JUCE_MAC
+ #include <sys/stat.h>
+#endif
+
+#include <cstdio>
+#include <thread>
+
+using namespace PlinkoraTest;
+
+namespace
+{
+/** A loader on its own MPE instrument, over a fresh instrument folder. */
+struct LoaderFixture : public ::testing::Test
+{
+    ScopedTempFolder temp;
+    InstrumentFolder folder { temp.getChildFile ("Samples") };
+    juce::MPEInstrument instrument;
+    std::unique_ptr<SamplerLoader> loader = std::make_unique<SamplerLoader> (instrument);
+
+    juce::File describe (const DescriptionBuilder& builder, const juce::String& name = "Test.xml")
+    {
+        return folder.addDescription (name, *builder.build());
+    }
+
+    int numVoices() const { return loader->sampler.getNumVoices(); }
+
+    const MPESamplerSound& sound (size_t group, size_t index) const
+    {
+        return *loader->sampler.groups.at (group)->sounds.at (index);
+    }
+
+    /** Waits until the pool has run every job (bounded, so a hung load fails the test). */
+    bool waitForLoads() const
+    {
+        for (int i = 0; i < 2000 && loader->threadPool->getNumJobs() > 0; ++i)
+            juce::Thread::sleep (5);
+        return loader->threadPool->getNumJobs() == 0;
+    }
+};
+
+juce::AudioBuffer<float> readBack (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    juce::AudioBuffer<float> b ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&b, 0, b.getNumSamples(), 0, true, true);
+    return b;
+}
+}
+
+TEST_F (LoaderFixture, BuildsVoicesSoundsAndSamplesFromTheDescription)
+{
+    const auto ramp = makeRamp (2, 1000);
+    folder.addWav ("a.wav", ramp, 48000.0);
+    folder.addWav ("sub/b.wav", makeRamp (1, 300, 0.5f), 44100.0);
+    const auto file = describe (DescriptionBuilder()
+        .settings (R"(NumVoices="8" VoiceStealingEnabled="false")")
+        .groups (R"(Root="A3" Release="0.3" LoopMode="forward")")
+        .group (R"(Attack="0.25" GlobalADSR="yes")")
+        .sample (R"(Low="C3" High="B3" MinVelocity="0.2" MaxVelocity="0.9" Decay="0.5" Sustain="0.6" SequenceMode="Always")",
+                 { R"(Filename="a.wav" LoopStart="200" LoopEnd="900" LoopFade="100" Gain="0.5")",
+                   R"(Filename="missing.wav")",
+                   R"(Filename="sub/b.wav" Root="A4")" })
+        .sample (R"(Low="D3" High="C3" LoopMode="PingPong")")
+        .group()
+        .sample (R"(GlobalADSR="on")"));
+
+    loader->prepareToPlay (96000.0, 512, 2);
+    ASSERT_TRUE (loader->LoadFromFile (file));
+
+    EXPECT_EQ (numVoices(), 8);
+    EXPECT_EQ (loader->sampler.maxVoices, 8);
+    EXPECT_FALSE (loader->sampler.shouldStealVoices.load());
+    ASSERT_EQ (loader->getVoices().size(), 8u);
+    for (size_t i = 0; i < 8; ++i)
+    {
+        auto* voice = loader->getVoices()[i];
+        EXPECT_EQ (voice, loader->sampler.getVoice ((int) i));
+        EXPECT_EQ (voice->currentSampleRate, 96000.0);
+        EXPECT_EQ (voice->voiceBuffer.getNumChannels(), 2);
+        EXPECT_EQ (voice->voiceBuffer.getNumSamples(), 512);
+    }
+
+    ASSERT_EQ (loader->sampler.groups.size(), 2u);
+    ASSERT_EQ (loader->sampler.groups[0]->sounds.size(), 2u);
+    ASSERT_EQ (loader->sampler.groups[1]->sounds.size(), 1u);
+
+    const auto& first = sound (0, 0);
+    EXPECT_EQ (first.adsr.attack, 0.25f);
+    EXPECT_EQ (first.adsr.decay, 0.5f);
+    EXPECT_EQ (first.adsr.sustain, 0.6f);
+    EXPECT_EQ (first.adsr.release, 0.3f);
+    EXPECT_EQ (first.loopMode, 1);
+    EXPECT_EQ (first.sequenceMode, 3);
+    EXPECT_EQ (first.minNote, 60);
+    EXPECT_EQ (first.maxNote, 72);
+    EXPECT_EQ (first.minVelocity, 0.2f);
+    EXPECT_EQ (first.maxVelocity, 0.9f);
+    EXPECT_TRUE (first.useGlobalAdsr);
+
+    // The missing file is skipped; the other two keep their order.
+    ASSERT_EQ (first.samples.size(), 2u);
+    const auto& a = *first.samples[0];
+    EXPECT_EQ (a.fileSampleRate, 48000.0);
+    EXPECT_EQ (a.length, 1000);
+    EXPECT_EQ (a.buffer.getNumChannels(), 2);
+    EXPECT_DOUBLE_EQ (a.rootFrequency, 440.0);
+    EXPECT_EQ (a.gain, 0.5f);
+    EXPECT_EQ (a.loopStart, 200);
+    EXPECT_EQ (a.loopEnd, 900);
+    EXPECT_EQ (a.loopFade, 100);
+    for (int i : { 0, 1, 500, 999 })
+        EXPECT_EQ (a.buffer.getSample (1, i), ramp.getSample (1, i));
+    const auto& b = *first.samples[1];
+    EXPECT_DOUBLE_EQ (b.rootFrequency, 880.0);
+    EXPECT_EQ (b.buffer.getNumChannels(), 1);
+    EXPECT_EQ (b.length, 300);
+
+    const auto& empty = sound (0, 1);
+    EXPECT_EQ (empty.loopMode, 2);
+    EXPECT_EQ (empty.minNote, empty.maxNote); // D3..C3 holds no note
+    EXPECT_TRUE (empty.samples.empty());
+    EXPECT_TRUE (empty.useGlobalAdsr);        // from its group
+
+    EXPECT_FALSE (sound (1, 0).useGlobalAdsr); // "on" is false
+    EXPECT_EQ (sound (1, 0).minNote, 0);
+    EXPECT_EQ (sound (1, 0).maxNote, 121);
+}
+
+TEST_F (LoaderFixture, NumVoicesGivesThatManyVoicesUpToTheLimit)
+{
+    const struct { const char* settings; int voices; } cases[] = {
+        { R"(NumVoices="3")", 3 },
+        { "", 1 },
+        { R"(NumVoices="0")", 0 },
+        { R"(NumVoices="-2")", 0 },
+        { R"(NumVoices="2000000000")", InstrumentDescription::maxNumVoices },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (loader->LoadFromFile (describe (DescriptionBuilder().settings (c.settings)))) << c.settings;
+        EXPECT_EQ (numVoices(), c.voices) << c.settings;
+        EXPECT_EQ ((int) loader->getVoices().size(), c.voices) << c.settings;
+        EXPECT_EQ (loader->sampler.maxVoices, c.voices) << c.settings;
+        EXPECT_TRUE (loader->sampler.shouldStealVoices.load());
+        EXPECT_TRUE (loader->sampler.groups.empty());
+    }
+}
+
+TEST_F (LoaderFixture, BadDescriptionsReturnFalseWithADiagnostic)
+{
+    folder.addWav ("a.wav", makeRamp (1, 100));
+    const auto good = describe (DescriptionBuilder().settings (R"(NumVoices="4")").sample ("", { R"(Filename="a.wav")" }), "Good.xml");
+
+    const struct { const char* name; const char* text; bool keepsEngine; const char* diagnostic; } cases[] = {
+        { "Missing.xml", nullptr, true, "Could not read instrument description" },
+        { "Broken.xml", "<PATCH><SETTINGS NumVoices=\"2\"><GROUPS>", true, "Could not read instrument description" },
+        { "Empty.xml", "", true, "Could not read instrument description" },
+        { "Lower.xml", "<patch><SETTINGS/><GROUPS/></patch>", true, "no PATCH root" },
+        { "Other.xml", "<INSTRUMENT><SETTINGS/><GROUPS/></INSTRUMENT>", true, "no PATCH root" },
+        { "NoSettings.xml", "<PATCH><GROUPS><GROUP><SAMPLE/></GROUP></GROUPS></PATCH>", false, "without SETTINGS" },
+        { "NoGroups.xml", "<PATCH><SETTINGS NumVoices=\"2\"/></PATCH>", false, "without GROUPS" },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (loader->LoadFromFile (good));
+        auto* voiceBefore = loader->getVoices().front();
+        auto groupBefore = loader->sampler.groups.front();
+
+        auto file = folder.getFile (c.name);
+        if (c.text != nullptr)
+            folder.addTextFile (c.name, c.text);
+
+        ScopedOutputCapture output;
+        EXPECT_FALSE (loader->LoadFromFile (file)) << c.name;
+        EXPECT_TRUE (output.contains (c.diagnostic)) << c.name << ": " << output.getLines().joinIntoString ("|");
+
+        if (c.keepsEngine)
+        {
+            EXPECT_EQ (numVoices(), 4) << c.name;
+            EXPECT_EQ (loader->getVoices().front(), voiceBefore) << c.name;
+            ASSERT_EQ (loader->sampler.groups.size(), 1u) << c.name;
+            EXPECT_EQ (loader->sampler.groups.front(), groupBefore) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ (numVoices(), 0) << c.name;
+            EXPECT_TRUE (loader->getVoices().empty()) << c.name;
+            EXPECT_TRUE (loader->sampler.groups.empty()) << c.name;
+        }
+    }
+}
+
+TEST_F (LoaderFixture, UnusableSampleFilesAreSkippedWithADiagnostic)
+{
+    ScopedTempFolder elsewhere;
+    writeWav (elsewhere.getChildFile ("secret.wav"), makeRamp (1, 100), 44100.0);
+    writeWav (temp.getChildFile ("beside.wav"), makeRamp (1, 100), 44100.0);
+    folder.addWav ("good.wav", makeRamp (1, 100), 44100.0);
+    folder.addTextFile ("text.wav", "this is not audio");
+    folder.addFile ("noise.wav", juce::MemoryBlock ("RIFF\x10\0\0\0WAVEjunk", 16));
+    folder.getFile ("folder.wav").createDirectory();
+    writeWavHeaderClaiming (folder.getFile ("huge.wav"), 2, 16, 44100, 0xfffffff0u);
+
+    const struct { juce::String filename; const char* diagnostic; } cases[] = {
+        { "../beside.wav", "outside the instrument folder" },
+        { elsewhere.getChildFile ("secret.wav").getFullPathName(), "outside the instrument folder" },
+        { "", "without a file name" },
+        { "missing.wav", "not found" },
+        { "folder.wav", "not found" },
+        { "text.wav", "Not a readable audio file" },
+        { "noise.wav", "Not a readable audio file" },
+        { "huge.wav", "too large" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = describe (DescriptionBuilder().sample ("", { "Filename=\"" + c.filename + "\"", R"(Filename="good.wav")" }));
+
+        ScopedOutputCapture output;
+        ASSERT_TRUE (loader->LoadFromFile (file)) << c.filename;
+        EXPECT_TRUE (output.contains (c.diagnostic)) << c.filename << ": " << output.getLines().joinIntoString ("|");
+        EXPECT_EQ (output.getLines().size(), 1) << c.filename;
+        ASSERT_EQ (sound (0, 0).samples.size(), 1u) << c.filename;
+        EXPECT_EQ (sound (0, 0).samples[0]->length, 100) << c.filename;
+    }
+}
+
+TEST_F (LoaderFixture, AFileWithoutFramesEndsTheLoadAndLeavesTheFlagClear)
+{
+    folder.addWav ("good.wav", makeRamp (1, 100));
+    folder.addWav ("empty.wav", juce::AudioBuffer<float> (1, 0));
+    auto builder = DescriptionBuilder().settings (R"(NumVoices="2")");
+    for (int g = 0; g < 4; ++g)
+        builder.group().sample ("", { g == 2 ? R"(Filename="empty.wav")" : R"(Filename="good.wav")" });
+    const auto broken = describe (builder, "Broken.xml");
+
+    {
+        ScopedOutputCapture output;
+        try
+        {
+            loader->LoadFromFile (broken);
+            ADD_FAILURE() << "the load went on past the empty file";
+        }
+        catch (const std::exception& e)
+        {
+            EXPECT_STREQ (e.what(), "Unable to load sample");
+        }
+        EXPECT_TRUE (output.contains ("Unable to load sample: " + folder.getFile ("empty.wav").getFullPathName()));
+    }
+    EXPECT_EQ (numVoices(), 2);
+    EXPECT_EQ (loader->sampler.groups.size(), 2u); // the groups before the failing one
+
+    std::atomic<bool> loaded { false };
+    loader->LoadFromFileThreaded (broken, loaded);
+    ASSERT_TRUE (waitForLoads());
+    EXPECT_FALSE (loaded.load());
+
+    // The next instrument loads as usual and raises the flag.
+    loader->LoadFromFileThreaded (describe (DescriptionBuilder(), "Next.xml"), loaded);
+    ASSERT_TRUE (waitForLoads());
+    EXPECT_TRUE (loaded.load());
+}
+
+TEST_F (LoaderFixture, ThreadedLoadsRunInOrderAndAFailedOneStillRaisesTheFlag)
+{
+    folder.addWav ("a.wav", makeRamp (1, 100));
+    const auto first = describe (DescriptionBuilder().settings (R"(NumVoices="3")").sample ("", { R"(Filename="a.wav")" }), "First.xml");
+    const auto second = describe (DescriptionBuilder().settings (R"(NumVoices="5")").group().group(), "Second.xml");
+
+    std::atomic<bool> loaded { false };
+    loader->LoadFromFileThreaded (first, loaded);
+    loader->LoadFromFileThreaded (second, loaded);
+    ASSERT_TRUE (waitForLoads());
+    EXPECT_TRUE (loaded.load());
+    EXPECT_EQ (numVoices(), 5);
+    EXPECT_EQ (loader->sampler.groups.size(), 2u);
+
+    // A missing description returns false but the job still raises the flag,
+    // and the previous instrument stays.
+    loaded = false;
+    loader->LoadFromFileThreaded (folder.getFile ("Missing.xml"), loaded);
+    ASSERT_TRUE (waitForLoads());
+    EXPECT_TRUE (loaded.load());
+    EXPECT_EQ (numVoices(), 5);
+}
+
+#if JUCE_LINUX || JUCE_MAC
+TEST_F (LoaderFixture, DestroyingTheLoaderWaitsForTheRunningLoad)
+{
+    // The description is a pipe: the load blocks reading it until the test writes.
+    const auto pipe = folder.getFile ("Slow.xml");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    std::atomic<bool> loaded { false };
+    loader->LoadFromFileThreaded (pipe, loaded);
+    for (int i = 0; i < 2000 && loader->threadPool->getNamesOfAllJobs (true).isEmpty(); ++i)
+        juce::Thread::sleep (1);
+    ASSERT_EQ (loader->threadPool->getNamesOfAllJobs (true).size(), 1);
+    loader->LoadFromFileThreaded (pipe, loaded); // queued behind it: dropped
+
+    ScopedOutputCapture output;
+    std::atomic<bool> destroyed { false };
+    std::thread destroyer ([&] { loader.reset(); destroyed = true; });
+
+    juce::Thread::sleep (50);
+    EXPECT_FALSE (destroyed.load());
+
+    if (auto* out = std::fopen (pipe.getFullPathName().toRawUTF8(), "w"))
+    {
+        std::fputs (DescriptionBuilder().settings (R"(NumVoices="2")").build()->toString().toRawUTF8(), out);
+        std::fclose (out);
+    }
+    destroyer.join();
+    EXPECT_TRUE (destroyed.load());
+    EXPECT_TRUE (loaded.load()); // the running load finished before the loader went
+    EXPECT_TRUE (output.getLines().isEmpty()) << output.getLines().joinIntoString ("|");
+}
+#endif
+
+TEST_F (LoaderFixture, UpdateAdsrReachesGlobalSoundsAndEnvelopeB)
+{
+    ASSERT_TRUE (loader->LoadFromFile (describe (DescriptionBuilder().settings (R"(NumVoices="2")")
+        .sample (R"(GlobalADSR="1" Attack="0.5")")
+        .sample (R"(Attack="0.7" Decay="0.1" Sustain="0.2" Release="0.3")"))));
+
+    loader->updateAdsr (0.01f, 0.02f, 0.5f, 0.04f, 0);
+    EXPECT_EQ (sound (0, 0).adsr.attack, 0.01f);
+    EXPECT_EQ (sound (0, 0).adsr.decay, 0.02f);
+    EXPECT_EQ (sound (0, 0).adsr.sustain, 0.5f);
+    EXPECT_EQ (sound (0, 0).adsr.release, 0.04f);
+    EXPECT_EQ (sound (0, 1).adsr.attack, 0.7f);    // keeps its description's envelope
+    EXPECT_EQ (sound (0, 1).adsr.release, 0.3f);
+    for (auto* voice : loader->getVoices())
+        EXPECT_NE (voice->envelopes[1].parameters.attack, 0.01f);
+
+    loader->updateAdsr (1.0f, 2.0f, 0.25f, 3.0f, 1);
+    EXPECT_EQ (sound (0, 0).adsr.attack, 0.01f);
+    for (auto* voice : loader->getVoices())
+    {
+        EXPECT_EQ (voice->envelopes[1].parameters.attack, 1.0f);
+        EXPECT_EQ (voice->envelopes[1].parameters.sustain, 0.25f);
+        EXPECT_EQ (voice->envelopes[1].parameters.release, 3.0f);
+        EXPECT_NE (voice->envelopes[0].parameters.attack, 1.0f);
+    }
+}
+
+TEST (FileAudioFormatReaderFactory, MakesReadersForAudioFilesOnly)
+{
+    ScopedTempFolder temp;
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const auto wav = temp.getChildFile ("a.wav");
+    writeWav (wav, makeRamp (2, 10), 22050.0);
+    const auto text = temp.getChildFile ("b.wav");
+    text.replaceWithText ("not audio");
+
+    const FileAudioFormatReaderFactory factory (wav);
+    const std::unique_ptr<AudioFormatReaderFactory> copy = factory.clone();
+    for (auto* f : std::initializer_list<const AudioFormatReaderFactory*> { &factory, copy.get() })
+    {
+        auto reader = f->make (formats);
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->lengthInSamples, 10);
+        EXPECT_EQ (reader->sampleRate, 22050.0);
+    }
+    EXPECT_EQ (FileAudioFormatReaderFactory (text).make (formats), nullptr);
+    EXPECT_EQ (FileAudioFormatReaderFactory (temp.getChildFile ("none.wav")).make (formats), nullptr);
+}
+
+TEST_F (LoaderFixture, ReadsWavAiffFlacAndOggVorbisFiles)
+{
+    juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flac;
+    juce::OggVorbisAudioFormat ogg;
+    const auto content = makeRamp (2, 4000, 0.0f, 1.0f / 4096.0f);
+    folder.addWav ("a.wav", content, 44100.0, 16);
+    folder.addAudio ("a.aiff", content, 44100.0, aiff, 16);
+    folder.addAudio ("a.flac", content, 44100.0, flac, 16);
+    folder.addAudio ("a.ogg", makeSine (2, 4000, 441.0, 44100.0), 44100.0, ogg, 16, 5);
+
+    const struct { const char* name; bool exact; } cases[] = {
+        { "a.wav", true }, { "a.aiff", true }, { "a.flac", true }, { "a.ogg", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (loader->LoadFromFile (describe (DescriptionBuilder().sample ("", { "Filename=\"" + juce::String (c.name) + "\"" }))));
+        ASSERT_EQ (sound (0, 0).samples.size(), 1u);
+        const auto& s = *sound (0, 0).samples[0];
+        EXPECT_EQ (s.fileSampleRate, 44100.0);
+        EXPECT_EQ (s.length, 4000);
+        EXPECT_EQ (s.buffer.getNumChannels(), 2);
+        if (c.exact) // lossless, up to 16-bit quantisation
+            for (int i : { 0, 1, 2000, 3999 })
+                EXPECT_NEAR (s.buffer.getSample (1, i), content.getSample (1, i), 1.0e-4f) << i;
+        else
+            EXPECT_GT (s.buffer.getMagnitude (0, 0, s.length), 0.3f);
+    }
+}
+
+// Notes from the on-screen keyboard arrive on the message thread while the
+// loader thread replaces voices and groups: neither may deadlock or touch a
+// deleted voice.
+TEST_F (LoaderFixture, KeyboardNotesDuringLoadsAreSafe)
+{
+    folder.addWav ("a.wav", makeRamp (1, 2000));
+    const auto file = describe (DescriptionBuilder().settings (R"(NumVoices="4")")
+                                    .sample ("", { R"(Filename="a.wav")" }).group().sample ("", { R"(Filename="a.wav")" }));
+    ASSERT_TRUE (loader->LoadFromFile (file));
+
+    std::atomic<bool> loaded { false };
+    for (int i = 0; i < 8; ++i)
+        loader->LoadFromFileThreaded (file, loaded);
+
+    std::thread keyboard ([this]
+    {
+        // Until the loads are over (at least 400 notes, at most 100000).
+        for (int i = 0; i < 100000 && (i < 400 || loader->threadPool->getNumJobs() > 0); ++i)
+        {
+            const auto note = 48 + i % 24;
+            instrument.noteOn (2 + i % 4, note, juce::MPEValue::from7BitInt (100));
+            instrument.noteOff (2 + i % 4, note, juce::MPEValue::from7BitInt (0));
+        }
+    });
+    keyboard.join();
+
+    ASSERT_TRUE (waitForLoads());
+    EXPECT_TRUE (loaded.load());
+    EXPECT_EQ (numVoices(), 4);
+    EXPECT_EQ (loader->sampler.groups.size(), 2u);
+}
