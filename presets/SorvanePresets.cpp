@@ -118,6 +118,8 @@ void SorvanePresets::setup (AudioProcessorValueTreeState& parameterTree,
     for (auto* parameter : parameters)
         parameter->addListener (this);
 
+    listenedParameters = parameters;
+
     presetValue = "Init";
     handOver.setShownName ("Init");
     rootMenu = menu;
@@ -128,6 +130,18 @@ void SorvanePresets::setup (AudioProcessorValueTreeState& parameterTree,
     // Names and marks from other threads reach the shown name through this
     // poll, so that the audio thread never posts a message.
     handOverTimer.startTimer (handOverIntervalMs);
+}
+
+void SorvanePresets::detachFromParameters()
+{
+    stopTimer();
+    handOverTimer.stopTimer();
+
+    for (auto* parameter : listenedParameters)
+        parameter->removeListener (this);
+
+    listenedParameters.clear();
+    apvts = nullptr;
 }
 
 //==============================================================================

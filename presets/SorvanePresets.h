@@ -39,6 +39,10 @@ public:
                 const juce::PopupMenu& menu,
                 int numPrograms);
 
+    /** Stops the timers and stops listening to the parameters and the tree.
+        The processor calls it first in its destructor, before the tree goes. */
+    void detachFromParameters();
+
     //==============================================================================
     /** The change mark; runs on whatever thread changes the parameter. */
     void parameterValueChanged (int parameterIndex, float newValue) override;
@@ -144,6 +148,7 @@ private:
     bool isOnMessageThread() noexcept;
     void rememberMessageThread() noexcept;
 
+    juce::Array<juce::AudioProcessorParameter*> listenedParameters;
     PresetNameHandOver handOver;
     HandOverTimer handOverTimer { *this };
     Clock clock;

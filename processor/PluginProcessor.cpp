@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "processor/ParameterIds.h"
 #include "ui/PluginEditor.h"
 
 using namespace juce;
@@ -6,59 +7,36 @@ using namespace juce;
 HalcyraAudioProcessor::HalcyraAudioProcessor()
     : AudioProcessor (BusesProperties().withOutput ("Output", AudioChannelSet::stereo(), true)),
       instrumentNames (getInstrumentNameList()),
-      parameters (*this, nullptr, Identifier ("Plinkora"), createParameterLayout())
+      apvts (*this, nullptr, Identifier ("Plinkora"), createParameterLayout())
 {
+    for (size_t i = 0; i < ParameterIds::ids.size(); ++i)
+    {
+        cachedParameters[i] = apvts.getRawParameterValue (ParameterIds::ids[i]);
+        jassert (cachedParameters[i] != nullptr);
+    }
+
+    randomiser = std::make_unique<RandomiseParameters> (apvts);
+    randomiser->params = RandomiseParameters::createProcessorList();
+
+    windowSize = 1000;
+
+    const auto menu = createPresetMenu (&programNames);
+
     // Last: from here on the preset manager listens to every parameter.
-    setup (parameters, "Plinkora", ".PlinkoraPreset", getParameters(), createPresetMenu(), 21);
+    setup (apvts, "Plinkora", ".PlinkoraPreset", getParameters(), menu, programNames.size());
 }
 
-HalcyraAudioProcessor::~HalcyraAudioProcessor() = default;
+HalcyraAudioProcessor::~HalcyraAudioProcessor()
+{
+    // The preset manager is a base and would outlive the tree it listens to.
+    detachFromParameters();
+
+    if (folderCheckJob != nullptr)
+        samplerLoader.threadPool->removeJob (folderCheckJob.get(), true, 30000);
+}
 
 //==============================================================================
 const String HalcyraAudioProcessor::getName() const { return "Plinkora"; }
-
-void HalcyraAudioProcessor::prepareToPlay (double /*sampleRate*/, int samplesPerBlock)
-{
-    preparedBlockSize = jmax (1, samplesPerBlock);
-    chunkMidi.ensureSize (4096);
-}
-
-void HalcyraAudioProcessor::releaseResources() {}
-
-void HalcyraAudioProcessor::processBlock (AudioBuffer<float>& buffer, MidiBuffer& midi)
-{
-    ScopedNoDenormals noDenormals;
-
-    const int numSamples = buffer.getNumSamples();
-
-    // Some wrappers hand over blocks longer than the prepared maximum; render
-    // those in pieces so that no internal buffer is ever overrun.
-    if (preparedBlockSize <= 0 || numSamples <= preparedBlockSize)
-    {
-        renderBlock (buffer, midi);
-        return;
-    }
-
-    for (int start = 0; start < numSamples; start += preparedBlockSize)
-    {
-        const int length = jmin (preparedBlockSize, numSamples - start);
-        AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
-
-        chunkMidi.clear();
-        for (const auto metadata : midi)
-            if (metadata.samplePosition >= start && metadata.samplePosition < start + length)
-                chunkMidi.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition - start);
-
-        renderBlock (chunk, chunkMidi);
-    }
-
-    midi.clear();
-}
-
-void HalcyraAudioProcessor::renderBlock (AudioBuffer<float>& buffer, MidiBuffer& /*midi*/)
-{
-    buffer.clear();
-}
 
 double HalcyraAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 
@@ -68,25 +46,27 @@ bool HalcyraAudioProcessor::isMidiEffect() const { return false; }
 
 AudioProcessorEditor* HalcyraAudioProcessor::createEditor()
 {
-    return new HalcyraAudioProcessorEditor (*this, parameters);
+    return new HalcyraAudioProcessorEditor (*this, apvts);
 }
 
 bool HalcyraAudioProcessor::hasEditor() const { return true; }
 
-//==============================================================================
-int HalcyraAudioProcessor::getNumPrograms() { return 1; }
-int HalcyraAudioProcessor::getCurrentProgram() { return 0; }
-void HalcyraAudioProcessor::setCurrentProgram (int) {}
-const String HalcyraAudioProcessor::getProgramName (int) { return {}; }
-void HalcyraAudioProcessor::changeProgramName (int, const String&) {}
-
-void HalcyraAudioProcessor::getStateInformation (MemoryBlock&) {}
-void HalcyraAudioProcessor::setStateInformation (const void*, int) {}
-
-//==============================================================================
 bool HalcyraAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     return layouts.getMainOutputChannelSet() == AudioChannelSet::stereo();
+}
+
+//==============================================================================
+String HalcyraAudioProcessor::getBackgroundColour() const
+{
+    const SpinLock::ScopedLockType lock (backgroundColourLock);
+    return backgroundColour;
+}
+
+void HalcyraAudioProcessor::setBackgroundColour (const String& themeName)
+{
+    const SpinLock::ScopedLockType lock (backgroundColourLock);
+    backgroundColour = themeName;
 }
 
 //==============================================================================

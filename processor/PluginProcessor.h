@@ -2,14 +2,32 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_dsp/juce_dsp.h>
 
+#include "content/DownloadProgress.h"
+#include "content/SampleDownloader.h"
+#include "dsp/Ondara.h"
+#include "presets/RandomiseParameters.h"
 #include "presets/SorvanePresets.h"
+#include "processor/FolderCheckJob.h"
+#include "processor/PendingNoteOffs.h"
+#include "processor/TempoSync.h"
+#include "sampler/SamplerLoader.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
 
 /** The host-facing audio processor of Plinkora.
 
     Hosts reach it only through the framework's AudioProcessor interface. It owns
-    the 58 parameters in one parameter tree of type "Plinkora", and it is its own
-    preset manager.
+    the 58 parameters in one parameter tree of type "Plinkora", the sampler and
+    its loader, the global effects, the two LFOs and the per-voice filters, and it
+    is its own preset manager.
+
+    Voices and effects run at twice the host rate; a 2x oversampler brings the
+    result back down.
 */
 class HalcyraAudioProcessor : public juce::AudioProcessor,
                               public SorvanePresets
@@ -53,8 +71,9 @@ public:
     void savePreset (juce::Component& parent) override;
 
     /** The fixed part of the preset menu: "Init" (id 1), then the groups
-        "Instruments" (ids 2 to 10) and "Factory" (ids 11 to 21). */
-    static juce::PopupMenu createPresetMenu();
+        "Instruments" (ids 2 to 10) and "Factory" (ids 11 to 21). Every name
+        added is also appended to `names` when given. */
+    static juce::PopupMenu createPresetMenu (juce::StringArray* names = nullptr);
 
     //==============================================================================
     /** The nine instrument names, in the order of the `inst` choice. */
@@ -66,20 +85,112 @@ public:
     /** The text shown for an envelope time of v seconds ("250ms", "1.00s"). */
     static juce::String timeToText (float seconds, int maximumLength);
 
-    juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
+    /** Duration in milliseconds of a sync value at a tempo. */
+    static double calculateSyncTime (double bpm, float index) { return TempoSync::calculateSyncTime (bpm, index); }
 
-    /** The largest block that the render road was prepared for. */
-    int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
+    juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return apvts; }
+
+    /** The modulation source that a slot with source index `index` reads:
+        0 none, 1/2 the voice's envelopes, 3/4 the LFOs, 5 Touch, 6 Mod, 7 Key,
+        8 Velocity. Without a voice, the first voice of the block is used. */
+    std::shared_ptr<Ondara::ModulationSource<float>> getModSource (int index, MPESamplerVoice* voice);
+
+    /** Gives every voice its own low-pass filter when forced or when the voice
+        set has changed, then feeds the filters from cutoff and resonance. */
+    void setupFilters (bool force);
+
+    /** The theme name, from any thread. */
+    juce::String getBackgroundColour() const;
+    void setBackgroundColour (const juce::String& themeName);
+
+    //==============================================================================
+    juce::MPEInstrument mpeInstrument;
+
+    std::atomic<int> windowSize { 0 };
+
+    // Display values: the modulated value of each target in its parameter's
+    // unit, and the output levels in dB; written by the audio thread.
+    std::atomic<float> cutoffDisplay { 0.0f }, resDisplay { 0.0f }, driveDisplay { 0.0f },
+                       offsetDisplay { 0.0f }, sRateDisplay { 0.0f }, bitsDisplay { 0.0f },
+                       sizeDisplay { 0.0f }, mixDisplay { 0.0f },
+                       levelLeft { 0.0f }, levelRight { 0.0f };
+
+    juce::StringArray programNames;
+    std::atomic<bool> firstLoad { true };
+    std::unique_ptr<RandomiseParameters> randomiser;
+
+private:
+    juce::String backgroundColour { "blueprint" };
+    mutable juce::SpinLock backgroundColourLock;
+
+public:
+    juce::StringArray instrumentNames;
+
+    DownloadProgress downloadProgress;
+    SampleDownloader sampleDownloader { "Plinkora" };
+
+    juce::int16 currentInstrument = 9;
+    std::atomic<bool> instrumentLoaded { true };
+
+    std::vector<std::shared_ptr<Ondara::StateVariableFilter<float>>> voiceFilters;
+
+    Ondara::Drive<float> drive;
+    Ondara::Decimation<float> decimation;
+    Ondara::Bitcrush<float> bitcrush;
+    Ondara::Reverb<float> reverb;
+
+    SamplerLoader samplerLoader { mpeInstrument };
+
+    juce::dsp::Gain<float> outputGain;
+    double oversampledRate = 44100.0;
+    int oversampledBlockSize = 1;
+
+    juce::AudioProcessorValueTreeState apvts;
 
 private:
     /** Renders one block no longer than the prepared block size. */
     void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
 
-    juce::StringArray instrumentNames;
-    juce::AudioProcessorValueTreeState parameters;
+    /** Asks for the first sample-folder check on the loader thread; true once
+        a check has a result. */
+    bool sampleFolderChecked();
 
+    /** Queues the load of instrument i's description ("<name>.xml"). */
+    void requestInstrument (int index);
+
+    void feedLfos (int numRenderSamples);
+    void runEffectChain (int numRenderSamples);
+    void followOutputLevel (const juce::AudioBuffer<float>& buffer);
+
+    /** Waits (bounded) until the loader pool holds no job, so that no load is
+        rebuilding the voices while they are prepared. */
+    bool waitForLoaderToFinish();
+
+    float raw (int index) const noexcept { return cachedParameters[(size_t) index]->load (std::memory_order_relaxed); }
+
+    // Raw parameter values, in host order (see the enum in the .cpp).
+    std::array<std::atomic<float>*, 58> cachedParameters {};
+
+    juce::AudioBuffer<float> renderBuffer;
+    Ondara::AudioBufferInfo<float> chainView;           // the effect chain's view of the render buffer
+    int oversamplingFactor = 1;
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampling;
+    std::shared_ptr<Ondara::WaveModulator<float>> lfoA, lfoB;
+    juce::dsp::BallisticsFilter<float> levelFollower;
+    juce::dsp::FirstOrderTPTFilter<float> lfoSmoother;
+
+    TempoSync transport;
+
+    // Work of the render road that has to happen off the audio thread.
+    std::unique_ptr<FolderCheckJob> folderCheckJob;
+    std::atomic<bool> folderCheckQueued { false };
+
+    juce::MidiBuffer scaledMidi, chunkMidi;
+    PendingNoteOffs pendingNoteOffs;
+    MPESamplerVoice* firstVoice = nullptr;              // of the current block
+    std::vector<MPESamplerVoice*> filteredVoices;        // the voices the filters were made for
     int preparedBlockSize = 0;
-    juce::MidiBuffer chunkMidi;
+    double hostSampleRate = 44100.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalcyraAudioProcessor)
 };

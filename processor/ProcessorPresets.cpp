@@ -4,15 +4,15 @@ using namespace juce;
 
 void HalcyraAudioProcessor::loadPreset (const String& presetName, bool isUserPreset)
 {
-    loadPresetInto (parameters, presetName, isUserPreset);
+    loadPresetInto (apvts, presetName, isUserPreset);
 }
 
 void HalcyraAudioProcessor::savePreset (Component& parent)
 {
-    savePresetFrom (parameters, parent);
+    savePresetFrom (apvts, parent);
 }
 
-PopupMenu HalcyraAudioProcessor::createPresetMenu()
+PopupMenu HalcyraAudioProcessor::createPresetMenu (StringArray* names)
 {
     const StringArray instruments { "Typewriter", "Computer Keyboard", "Midi Keyboard", "Marshal Kit", "Micron Kit",
                                     "Uppercut Kit", "Voltage Kit", "Typewriter Bells", "Typewriter Buzz" };
@@ -23,14 +23,21 @@ PopupMenu HalcyraAudioProcessor::createPresetMenu()
     // Item ids run on across the groups: one more than the names before.
     int id = 1;
     PopupMenu menu;
-    menu.addItem (id++, "Init");
+    auto add = [&] (PopupMenu& m, const String& name)
+    {
+        m.addItem (id++, name);
+        if (names != nullptr)
+            names->add (name);
+    };
 
-    for (const auto& [groupName, names] : { std::pair<const char*, const StringArray&> { "Instruments", instruments },
+    add (menu, "Init");
+
+    for (const auto& [groupName, groupNames] : { std::pair<const char*, const StringArray&> { "Instruments", instruments },
                                             { "Factory", factory } })
     {
         PopupMenu group;
-        for (const auto& name : names)
-            group.addItem (id++, name);
+        for (const auto& name : groupNames)
+            add (group, name);
 
         menu.addSubMenu (groupName, group);
     }

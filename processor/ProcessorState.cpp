@@ -1,0 +1,99 @@
+#include "processor/PluginProcessor.h"
+
+using namespace juce;
+
+int HalcyraAudioProcessor::getNumPrograms()
+{
+    return programNames.size();
+}
+
+int HalcyraAudioProcessor::getCurrentProgram()
+{
+    const auto current = getPresetName();
+
+    for (int i = 0; i < programNames.size(); ++i)
+        if (programNames[i] == current)
+            return i;
+
+    return 0;
+}
+
+void HalcyraAudioProcessor::setCurrentProgram (int index)
+{
+    loadPreset (getProgramName (index), false);
+}
+
+const String HalcyraAudioProcessor::getProgramName (int index)
+{
+    return isPositiveAndBelow (index, programNames.size()) ? programNames[index] : String();
+}
+
+void HalcyraAudioProcessor::changeProgramName (int, const String&) {}
+
+//==============================================================================
+void HalcyraAudioProcessor::getStateInformation (MemoryBlock& destData)
+{
+    auto state = apvts.copyState();
+    auto xml = state.createXml();
+
+    if (xml == nullptr)
+        return;
+
+    xml->setAttribute ("Preset", getPresetName());
+    xml->setAttribute ("FirstLoad", firstLoad.load() ? 1 : 0);
+    xml->setAttribute ("WindowSize", windowSize.load());
+    xml->setAttribute ("BackgroundColour", getBackgroundColour());
+
+    destData.reset();
+    copyXmlToBinary (*xml, destData);
+}
+
+void HalcyraAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr)
+        return;
+
+    const auto presetName = xml->getStringAttribute ("Preset");
+
+    if (xml->hasAttribute ("WindowSize"))
+    {
+        windowSize = xml->getStringAttribute ("WindowSize").getIntValue();
+        xml->removeAttribute ("WindowSize");
+    }
+
+    if (xml->hasAttribute ("BackgroundColour"))
+    {
+        setBackgroundColour (xml->getStringAttribute ("BackgroundColour"));
+        xml->removeAttribute ("BackgroundColour");
+    }
+
+    bool restoredFirstLoad = false;
+
+    if (xml->hasAttribute ("Preset") && xml->hasAttribute ("FirstLoad"))
+        restoredFirstLoad = xml->getBoolAttribute ("FirstLoad", false);
+
+    xml->removeAttribute ("FirstLoad");
+    xml->removeAttribute ("Preset");
+
+    const bool replacesParameters = xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString());
+
+    // A state saved before the first preparation says "load Init", but its
+    // parameters are the user's: once they are restored, Init must not
+    // overwrite them.
+    const bool holdsParameters = replacesParameters && xml->getChildByName ("PARAM") != nullptr;
+    firstLoad = restoredFirstLoad && ! holdsParameters;
+
+    if (replacesParameters)
+    {
+        // Keep the tree's own type whatever the letter case of the stored tag.
+        xml->setTagName (apvts.state.getType().toString());
+        apvts.replaceState (ValueTree::fromXml (*xml));
+    }
+
+    setPresetName (presetName);
+}

@@ -1,0 +1,444 @@
+#include "processor/PluginProcessor.h"
+#include "processor/ParameterIds.h"
+
+#include <cmath>
+
+using namespace juce;
+namespace P = ParameterIds;
+
+namespace
+{
+    /** LFO shape choice to oscillator waveform: sine, triangle, square, rising ramp. */
+    int waveformForShape (int shape) noexcept
+    {
+        constexpr int waveforms[] = { 0, 1, 2, 4 };
+        return waveforms[jlimit (0, 3, shape)];
+    }
+
+    float decibelsOrFloor (float level) noexcept
+    {
+        return level <= 0.0f ? -100.0f : jmax (20.0f * std::log10 (level), -100.0f);
+    }
+
+    /** A modulated parameter's last value for channel 0, within its range. */
+    float clampedLastValue (const Ondara::ModulationParameter<float>& p) noexcept
+    {
+        const auto v = p.lastValues.empty() ? 0.0f : p.lastValues.front();
+        if (v < p.minValue) return p.minValue;
+        if (v > p.maxValue) return p.maxValue;
+        return v;
+    }
+
+    constexpr int maxWaitForLoaderMs = 30000;
+}
+
+//==============================================================================
+void HalcyraAudioProcessor::prepareToPlay (double sr, int bs)
+{
+    bs = jmax (1, bs);
+
+    if (firstLoad.exchange (false))
+        loadPreset ("Init", false);
+
+    const auto* mainBus = getBus (false, 0);
+    const int n = mainBus != nullptr ? mainBus->getNumberOfChannels() : 0;
+    const int totalOutputs = getTotalNumOutputChannels();
+
+    hostSampleRate = sr;
+    preparedBlockSize = bs;
+    oversamplingFactor = 2;
+    oversampledRate = sr + sr;
+    oversampledBlockSize = bs * 2;
+
+    oversampling = std::make_unique<dsp::Oversampling<float>> ((size_t) jmax (1, n), 1,
+                                                               dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
+                                                               true, false);
+    oversampling->initProcessing ((size_t) bs);
+    oversampling->reset();
+
+    renderBuffer.setSize (jmax (1, n), oversamplingFactor * bs);
+    renderBuffer.clear();
+
+    chainView.channels.clear();
+    for (int ch = 0; ch < renderBuffer.getNumChannels(); ++ch)
+        chainView.channels.push_back (renderBuffer.getWritePointer (ch));
+
+    if (folderCheckJob == nullptr)
+        folderCheckJob = std::make_unique<FolderCheckJob> (sampleDownloader);
+
+    // A load on the loader thread deletes and rebuilds the voices; prepare them
+    // only once it has finished.
+    const bool loaderIdle = waitForLoaderToFinish();
+    if (loaderIdle)
+        samplerLoader.prepareToPlay (oversampledRate, oversampledBlockSize, n);
+
+    drive.setup (oversampledRate, oversampledBlockSize, n, 2);
+
+    bitcrush.setup (oversampledRate, oversampledBlockSize, totalOutputs, 2);
+    bitcrush.bits.minValue = 1.0f;
+    bitcrush.bits.maxValue = 32.0f;
+
+    decimation.setup (oversampledRate, oversampledBlockSize, totalOutputs, 2);
+    decimation.rate.minValue = 40.0f;
+    decimation.rate.maxValue = 96000.0f;
+
+    reverb.setup (oversampledRate, oversampledBlockSize, totalOutputs, 2);
+
+    for (auto* lfo : { &lfoA, &lfoB })
+    {
+        *lfo = std::make_shared<Ondara::WaveModulator<float>>();
+        (*lfo)->setup (oversamplingFactor * bs, oversamplingFactor * sr);
+        (*lfo)->oscillator.waveform = 0;
+    }
+
+    lfoSmoother.prepare ({ oversamplingFactor * sr, (uint32) (oversamplingFactor * bs), 2 });
+    lfoSmoother.setType (dsp::FirstOrderTPTFilterType::lowpass);
+    lfoSmoother.setCutoffFrequency (500.0f);
+    lfoSmoother.reset();
+
+    levelFollower.prepare ({ sr, (uint32) bs, (uint32) jmax (1, n) });
+    levelFollower.setAttackTime (0.0f);
+    levelFollower.setReleaseTime (500.0f);
+    levelFollower.setLevelCalculationType (dsp::BallisticsFilterLevelCalculationType::peak);
+    levelFollower.reset();
+
+    outputGain.prepare ({ sr, (uint32) bs, (uint32) jmax (1, n) });
+    outputGain.setRampDurationSeconds (0.1);
+
+    // Room for a block's MIDI at twice the rate, and for the pieces of an
+    // over-long host block.
+    scaledMidi.ensureSize (8192);
+    chunkMidi.ensureSize (8192);
+    filteredVoices.reserve (512);
+    voiceFilters.reserve (512);
+
+    if (loaderIdle)
+        setupFilters (true);
+    else
+        filteredVoices.clear(); // the next rendered block rebuilds them
+}
+
+void HalcyraAudioProcessor::releaseResources() {}
+
+bool HalcyraAudioProcessor::waitForLoaderToFinish()
+{
+    auto& pool = *samplerLoader.threadPool;
+
+    for (int waited = 0; pool.getNumJobs() > 0; ++waited)
+    {
+        if (waited >= maxWaitForLoaderMs)
+            return false;
+
+        Thread::sleep (1);
+    }
+
+    return true;
+}
+
+//==============================================================================
+void HalcyraAudioProcessor::processBlock (AudioBuffer<float>& buffer, MidiBuffer& midi)
+{
+    ScopedNoDenormals noDenormals;
+
+    const int numSamples = buffer.getNumSamples();
+
+    // Some wrappers hand over blocks longer than the prepared maximum; render
+    // those in pieces so that no buffer is ever overrun.
+    if (preparedBlockSize <= 0 || numSamples <= preparedBlockSize)
+    {
+        renderBlock (buffer, midi);
+        return;
+    }
+
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        const int length = jmin (preparedBlockSize, numSamples - start);
+        AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+
+        chunkMidi.clear();
+        for (const auto metadata : midi)
+            if (metadata.samplePosition >= start && metadata.samplePosition < start + length)
+                chunkMidi.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition - start);
+
+        renderBlock (chunk, chunkMidi);
+    }
+}
+
+bool HalcyraAudioProcessor::sampleFolderChecked()
+{
+    if (folderCheckJob == nullptr)
+        return true; // never prepared: nothing to render anyway
+
+    if (folderCheckQueued.load())
+        return ! samplerLoader.threadPool->contains (folderCheckJob.get());
+
+    return false;
+}
+
+void HalcyraAudioProcessor::requestInstrument (int index)
+{
+    instrumentLoaded = false;
+
+    if (index >= 0 && index < instrumentNames.size())
+        samplerLoader.LoadFromFileThreaded (sampleDownloader.sampleDirectory.getChildFile (instrumentNames[index] + ".xml"),
+                                            instrumentLoaded);
+
+    currentInstrument = (int16) index;
+    voiceFilters.clear();
+}
+
+void HalcyraAudioProcessor::renderBlock (AudioBuffer<float>& buffer, MidiBuffer& midi)
+{
+    const int numSamples = buffer.getNumSamples();
+
+    for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
+        buffer.clear (ch, 0, numSamples);
+
+    if (oversampling == nullptr)
+        return;
+
+    // Note-offs of a silent block are kept, so that no note hangs.
+    auto silent = [&]
+    {
+        for (const auto metadata : midi)
+            pendingNoteOffs.keepIfNoteOff (metadata.getMessage());
+    };
+
+    // The first look at the sample folder happens on the loader thread; stay
+    // silent until it has a result.
+    if (! folderCheckQueued.load())
+    {
+        if (folderCheckJob == nullptr)
+            return silent();
+
+        folderCheckQueued = true;
+        samplerLoader.threadPool->addJob (folderCheckJob.get(), false);
+        return silent();
+    }
+
+    if (! sampleFolderChecked() || ! sampleDownloader.validateFiles (false))
+        return silent();
+
+    const auto instrument = (int16) (int) raw (P::inst);
+    if (instrument != currentInstrument)
+        requestInstrument (instrument);
+
+    if (! instrumentLoaded.load() || samplerLoader.threadPool->getNumJobs() > 0)
+        return silent();
+
+    const auto& voices = samplerLoader.getVoices();
+    firstVoice = voices.empty() ? nullptr : voices.front();
+
+    transport.followTransport (getPlayHead(), numSamples);
+
+    const int numRenderSamples = numSamples * oversamplingFactor;
+    renderBuffer.clear (0, numRenderSamples);
+
+    dsp::AudioBlock<float> renderBlockView (renderBuffer.getArrayOfWritePointers(),
+                                            (size_t) renderBuffer.getNumChannels(), (size_t) numSamples);
+    auto oversampledBlock = oversampling->processSamplesUp (renderBlockView);
+
+    feedLfos (numRenderSamples);
+    setupFilters (false);
+
+    if (samplerLoader.sampler.getSampleRate() > 0.0)
+    {
+        scaledMidi.clear();
+        pendingNoteOffs.moveTo (scaledMidi);
+
+        for (const auto metadata : midi)
+            scaledMidi.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition * oversamplingFactor);
+
+        samplerLoader.sampler.renderNextBlock (renderBuffer, scaledMidi, 0, numRenderSamples);
+    }
+
+    runEffectChain (numRenderSamples);
+
+    const auto channelsToCopy = jmin (oversampledBlock.getNumChannels(), (size_t) renderBuffer.getNumChannels());
+    const auto samplesToCopy = jmin ((size_t) numRenderSamples, oversampledBlock.getNumSamples());
+    for (size_t c = 0; c < channelsToCopy; ++c)
+        FloatVectorOperations::copy (oversampledBlock.getChannelPointer (c), renderBuffer.getReadPointer ((int) c), (int) samplesToCopy);
+
+    dsp::AudioBlock<float> hostBlock (buffer.getArrayOfWritePointers(), (size_t) buffer.getNumChannels(), (size_t) numSamples);
+    oversampling->processSamplesDown (hostBlock);
+
+    const auto gainDb = raw (P::gain);
+    outputGain.setGainLinear (Decibels::decibelsToGain (gainDb, -100.0f));
+    dsp::ProcessContextReplacing<float> context (hostBlock);
+    outputGain.process (context);
+
+    followOutputLevel (buffer);
+}
+
+//==============================================================================
+void HalcyraAudioProcessor::feedLfos (int numRenderSamples)
+{
+    struct Modulator
+    {
+        Ondara::WaveModulator<float>& lfo;
+        int channel, sync, rate, rateSync, shape, attack, decay, sustain, release;
+    };
+
+    const Modulator modulators[] = {
+        { *lfoA, 0, P::syncA, P::rateA, P::rateSyncA, P::shapeA, P::attackA, P::decayA, P::sustA, P::relA },
+        { *lfoB, 1, P::syncB, P::rateB, P::rateSyncB, P::shapeB, P::attackB, P::decayB, P::sustB, P::relB },
+    };
+
+    for (const auto& m : modulators)
+    {
+        const bool synced = raw (m.sync) != 0.0f;
+
+        if (synced)
+            if (const auto phase = transport.getSyncedPhase ((float) (int) raw (m.rateSync), hostSampleRate))
+                m.lfo.oscillator.phase = *phase;
+
+        const double hz = synced ? transport.getSyncedFrequency ((float) (int) raw (m.rateSync))
+                                 : (double) raw (m.rate);
+
+        m.lfo.oscillator.setFrequency ((float) hz);
+        m.lfo.oscillator.waveform = waveformForShape ((int) raw (m.shape));
+        m.lfo.prepareModulationBuffer (numRenderSamples);
+
+        auto* samples = m.lfo.buffer.data();
+        for (int i = 0; i < numRenderSamples; ++i)
+            samples[i] = lfoSmoother.processSample (m.channel, m.lfo.getModulationSample (i));
+
+        samplerLoader.updateAdsr (raw (m.attack), raw (m.decay), raw (m.sustain) / 100.0f, raw (m.release), m.channel);
+    }
+}
+
+void HalcyraAudioProcessor::runEffectChain (int numRenderSamples)
+{
+    auto& view = chainView;
+    view.numSamples = numRenderSamples;
+
+    // Feeds one modulated parameter from its value and its two slots.
+    auto feed = [this] (Ondara::ModulationParameter<float>& target, float value, int firstSlot)
+    {
+        target.setParameterValue (value, { raw (firstSlot) / 100.0f, raw (firstSlot + 2) / 100.0f });
+        target.setModulationSource (getModSource ((int) raw (firstSlot + 1), nullptr), 0);
+        target.setModulationSource (getModSource ((int) raw (firstSlot + 3), nullptr), 1);
+    };
+
+    feed (decimation.rate, raw (P::sRate) + raw (P::sRate), P::sRateMA1);
+    decimation.setFilterParameters (0.0f, { 0.0f, 0.0f }, { nullptr, nullptr },
+                                    0.0f, { 0.0f, 0.0f }, { nullptr, nullptr });
+    decimation.processAudio (view);
+    sRateDisplay = clampedLastValue (decimation.rate) / 2.0f;
+
+    feed (bitcrush.bits, raw (P::bits), P::bitsMA1);
+    bitcrush.processAudio (view);
+    bitsDisplay = clampedLastValue (bitcrush.bits);
+
+    feed (drive.gain, std::pow (10.0f, raw (P::drive) / 20.0f), P::driveMA1);
+    feed (drive.offset, raw (P::offset) / 100.0f, P::offsetMA1);
+    drive.processAudio (view);
+    driveDisplay = 20.0f * std::log10 (clampedLastValue (drive.gain));
+    offsetDisplay = clampedLastValue (drive.offset) * 100.0f;
+
+    feed (reverb.mix, raw (P::mix) / 100.0f, P::mixMA1);
+    feed (reverb.roomSize, raw (P::size) / 100.0f, P::sizeMA1);
+    reverb.processAudio (view);
+    sizeDisplay = clampedLastValue (reverb.roomSize) * 100.0f;
+    mixDisplay = clampedLastValue (reverb.mix) * 100.0f;
+}
+
+void HalcyraAudioProcessor::followOutputLevel (const AudioBuffer<float>& buffer)
+{
+    if (buffer.getNumChannels() < 2)
+        return;
+
+    const auto* left = buffer.getReadPointer (0);
+    const auto* right = buffer.getReadPointer (1);
+
+    for (int s = 0; s < buffer.getNumSamples(); ++s)
+    {
+        levelLeft = decibelsOrFloor (levelFollower.processSample (0, left[s]));
+        levelRight = decibelsOrFloor (levelFollower.processSample (1, right[s]));
+    }
+}
+
+//==============================================================================
+std::shared_ptr<Ondara::ModulationSource<float>> HalcyraAudioProcessor::getModSource (int index, MPESamplerVoice* voice)
+{
+    if (voice == nullptr)
+        voice = firstVoice;
+
+    if (index == 3) return lfoA;
+    if (index == 4) return lfoB;
+
+    if (voice == nullptr)
+        return {};
+
+    switch (index)
+    {
+        case 1:
+        case 2:
+            return isPositiveAndBelow (index - 1, (int) voice->envelopeSources.size()) ? voice->envelopeSources[(size_t) index - 1]
+                                                                                     : nullptr;
+        case 5: return voice->pressureSource;
+        case 6: return voice->timbreSource;
+        case 7: return voice->noteSource;
+        case 8: return voice->velocitySource;
+        default: return {};
+    }
+}
+
+void HalcyraAudioProcessor::setupFilters (bool force)
+{
+    const auto& voices = samplerLoader.getVoices();
+    const int n = getBus (false, 0) != nullptr ? getBus (false, 0)->getNumberOfChannels() : 0;
+
+    // Rebuild whenever the voice set differs from the one the filters were
+    // made for: a new instrument with the same voice count still needs them.
+    const bool voiceSetChanged = voiceFilters.size() != voices.size() || filteredVoices != voices;
+
+    if (force || voiceSetChanged)
+    {
+        voiceFilters.resize (voices.size());
+        filteredVoices = voices;
+
+        for (size_t i = 0; i < voices.size(); ++i)
+        {
+            auto filter = std::make_shared<Ondara::StateVariableFilter<float>>();
+            filter->setup (oversampledRate, oversampledBlockSize, n, 2);
+            filter->enabled = 1;
+            filter->filter.setType (dsp::StateVariableTPTFilterType::lowpass);
+            voiceFilters[i] = filter;
+
+            // Keyboard notes start voices on the message thread.
+            const ScopedLock lock (samplerLoader.sampler.voicesLock);
+            voices[i]->effects.clear();
+            voices[i]->effects.push_back (filter);
+        }
+    }
+
+    bool sawActiveVoice = false;
+
+    for (size_t i = 0; i < voices.size() && i < voiceFilters.size(); ++i)
+    {
+        auto* voice = voices[i];
+        auto& filter = *voiceFilters[i];
+
+        if (voice->isActive())
+        {
+            cutoffDisplay = clampedLastValue (filter.cutoff);
+            resDisplay = clampedLastValue (filter.resonance);
+            sawActiveVoice = true;
+        }
+
+        filter.cutoff.setParameterValue (raw (P::cutoff), { raw (P::cutoffMA1) / 100.0f, raw (P::cutoffMA2) / 100.0f });
+        filter.cutoff.setModulationSource (getModSource ((int) raw (P::cutoffMS1), voice), 0);
+        filter.cutoff.setModulationSource (getModSource ((int) raw (P::cutoffMS2), voice), 1);
+
+        filter.resonance.setParameterValue (raw (P::res), { raw (P::resMA1) / 100.0f, raw (P::resMA2) / 100.0f });
+        filter.resonance.setModulationSource (getModSource ((int) raw (P::resMS1), voice), 0);
+        filter.resonance.setModulationSource (getModSource ((int) raw (P::resMS2), voice), 1);
+    }
+
+    if (! sawActiveVoice)
+    {
+        cutoffDisplay = raw (P::cutoff);
+        resDisplay = raw (P::res);
+    }
+}
