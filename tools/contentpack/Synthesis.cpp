@@ -185,11 +185,6 @@ void bandPass (Signal& signal, double hz, double q)
     runFilter (signal, juce::IIRCoefficients::makeBandPass (signal.sampleRate, clampFrequency (hz, signal.sampleRate), q));
 }
 
-void peakFilter (Signal& signal, double hz, double q, double gain)
-{
-    runFilter (signal, juce::IIRCoefficients::makePeakFilter (signal.sampleRate, clampFrequency (hz, signal.sampleRate), q, (float) gain));
-}
-
 void saturate (Signal& signal, double drive)
 {
     for (auto& s : signal.samples)

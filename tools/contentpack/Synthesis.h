@@ -88,7 +88,6 @@ void mix (Signal& target, const Signal& source, double start, double gain = 1.0)
 void lowPass (Signal& signal, double hz, double q = 0.7071);
 void highPass (Signal& signal, double hz, double q = 0.7071);
 void bandPass (Signal& signal, double hz, double q);
-void peakFilter (Signal& signal, double hz, double q, double gain);
 /** Soft clipping with the given pre-gain, level-compensated at small signals. */
 void saturate (Signal& signal, double drive);
 /** Rounds every sample to a grid of 2^bits levels (a lo-fi colour). */
