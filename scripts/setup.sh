@@ -13,7 +13,7 @@ PACKAGES=(
     libxrandr-dev libxrender-dev libgl-dev
     libflac-dev libvorbis-dev libogg-dev zlib1g-dev
     xvfb xauth matchbox-window-manager x11-apps netpbm
-    lilv-utils jalv jackd2
+    lilv-utils jalv jackd2 jack-capture
     woff-tools nodejs
     python3 zip unzip
 )

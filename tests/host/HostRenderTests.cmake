@@ -1,0 +1,8 @@
+# Plays a MIDI phrase through the built LV2 instrument in jalv, on a private
+# JACK dummy server, from a fixture sample folder, and checks the recording.
+if(UNIX AND NOT APPLE)
+    add_test(NAME Host.JalvRendersAPhraseFromAFixtureFolder
+        COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/jalv_render_test.sh
+                $<TARGET_FILE_DIR:Plinkora_LV2>/.. "${PLINKORA_LV2_URI}")
+    set_tests_properties(Host.JalvRendersAPhraseFromAFixtureFolder PROPERTIES TIMEOUT 90)
+endif()

@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# Plays a short MIDI phrase through the built LV2 instrument in jalv, a real LV2
+# host, on a private JACK dummy server, records its two outputs and checks the
+# recording: silence before the first note, each note at its pitch, nothing
+# above 0 dBFS, silence after each release.
+#
+#   jalv_render_test.sh LV2_DIR URI
+#
+# LV2_DIR is the folder holding Plinkora.lv2. The instrument reads a fixture
+# sample folder in a fresh temporary HOME. A reference tone from jack_midisine,
+# fed by the same MIDI, is recorded as a third channel and marks the note
+# times on the recording's own clock. Set PLINKORA_RENDER_WAV to a path to keep
+# the recording there.
+set -euo pipefail
+LV2_DIR="$(realpath "$1")"
+URI="$2"
+HERE="$(cd "$(dirname "$0")" && pwd)"
+CHECK="$HERE/render_check.py"
+
+RATE=48000
+PERIOD=512
+RECORD_SECONDS=6      # the phrase ends about 3.5 s after the recording starts
+SETTLE_SECONDS=0.5    # the instrument runs this long, plus the phrase's first second, before a note
+
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/plinkora-render.XXXXXX")"
+PIDS=()
+
+stop() {
+    local pid=$1 i
+    kill "$pid" 2>/dev/null || return 0
+    for i in $(seq 30); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+}
+
+cleanup() {
+    local status=$? i
+    exec 3>&-
+    # Newest first: the clients, then the JACK server.
+    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do
+        stop "${PIDS[i]}"
+    done
+    rm -rf "$WORK"
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+fail() {
+    echo "FAIL: $*"
+    local log
+    for log in "$WORK"/*.log; do
+        [ -s "$log" ] || continue
+        echo "--- $(basename "$log")"
+        tail -n 20 "$log"
+    done
+    exit 1
+}
+
+alive() { kill -0 "$1" 2>/dev/null; }
+
+# Polls a command every 0.1 s until it succeeds; fails after the given seconds,
+# or at once when a process started here has quit.
+wait_for() {
+    local seconds=$1 what=$2 i pid
+    shift 2
+    for ((i = 0; i < seconds * 10; i++)); do
+        "$@" >/dev/null 2>&1 && return 0
+        for pid in "${PIDS[@]}"; do
+            alive "$pid" || fail "a process quit while waiting for $what"
+        done
+        sleep 0.1
+    done
+    fail "timed out after ${seconds} s waiting for $what"
+}
+
+server_running() { [ "$(jack_wait -c 2>/dev/null)" = "running" ]; }
+has_port() { jack_lsp "$1" 2>/dev/null | grep -qxF "$1"; }
+connected() { jack_lsp -c "$1" 2>/dev/null | grep -q '^   '; }
+recorded() { connected plk:audio_out_1 && connected plk:audio_out_2 && connected midisine:audio_out; }
+
+# A fresh HOME and private JACK server: nothing of the user's is read or touched.
+export HOME="$WORK/home"
+mkdir -p "$HOME"
+unset XDG_DATA_HOME
+export XDG_CONFIG_HOME="$HOME/.config"
+export XDG_CACHE_HOME="$HOME/.cache"
+export JACK_DEFAULT_SERVER="plinkora-render-$$-$RANDOM"
+export JACK_NO_START_SERVER=1
+export JACK_NO_AUDIO_RESERVATION=1
+export LV2_PATH="$LV2_DIR:/usr/lib/lv2"
+
+SAMPLES="$HOME/.local/share/Sorvane Audio/Plinkora/Samples"
+python3 "$CHECK" fixture "$SAMPLES"
+
+jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r "$RATE" -p "$PERIOD" >"$WORK/jackd.log" 2>&1 &
+PIDS+=($!)
+wait_for 10 "the JACK dummy server" server_running
+
+# jalv's console reads commands from standard input and quits at its end, so
+# its input is a pipe that stays open until the test ends.
+mkfifo "$WORK/jalv.in"
+jalv -x -n plk "$URI" <"$WORK/jalv.in" >"$WORK/jalv.log" 2>&1 &
+JALV=$!
+PIDS+=("$JALV")
+exec 3>"$WORK/jalv.in"
+wait_for 15 "jalv to load $URI" has_port plk:audio_out_2
+has_port plk:audio_out_1 || fail "jalv shows no plk:audio_out_1"
+has_port plk:in || fail "jalv shows no MIDI input plk:in"
+
+jack_midisine >"$WORK/midisine.log" 2>&1 &
+PIDS+=($!)
+wait_for 5 "jack_midisine" has_port midisine:audio_out
+
+jack_capture -dc -d "$RECORD_SECONDS" -f wav -c 3 \
+    -p plk:audio_out_1 -p plk:audio_out_2 -p midisine:audio_out \
+    "$WORK/render.wav" >"$WORK/capture.log" 2>&1 &
+CAPTURE=$!
+PIDS+=("$CAPTURE")
+wait_for 5 "jack_capture to connect" recorded
+sleep "$SETTLE_SECONDS"
+
+# The sequencer starts its clock when it starts; the phrase's first note comes a
+# second later, long after the two connections below are made.
+# shellcheck disable=SC2046
+jack_midiseq seq $(python3 "$CHECK" phrase "$RATE") >"$WORK/midiseq.log" 2>&1 &
+PIDS+=($!)
+wait_for 5 "jack_midiseq" has_port seq:out
+jack_connect seq:out plk:in || fail "cannot connect the sequencer to plk:in"
+jack_connect seq:out midisine:midi_in || fail "cannot connect the sequencer to midisine:midi_in"
+
+# jack_capture stops by itself after the recording time.
+for ((i = 0; i < (RECORD_SECONDS + 4) * 10; i++)); do
+    alive "$CAPTURE" || break
+    alive "$JALV" || fail "jalv quit while rendering"
+    sleep 0.1
+done
+alive "$CAPTURE" && fail "jack_capture did not finish its ${RECORD_SECONDS} s recording"
+[ -s "$WORK/render.wav" ] || fail "jack_capture wrote no recording"
+
+if [ -n "${PLINKORA_RENDER_WAV:-}" ]; then
+    cp "$WORK/render.wav" "$PLINKORA_RENDER_WAV"
+fi
+
+python3 "$CHECK" analyse "$WORK/render.wav"
