@@ -123,6 +123,37 @@ TEST_P (PluginHost, RendersSilenceWithoutContent)
     plugin->releaseResources();
 }
 
+TEST_P (PluginHost, SavesAndRestoresItsState)
+{
+    plugin->prepareToPlay (48000.0, 512);
+
+    // The formats list parameters in different orders: find it by name.
+    AudioProcessorParameter* cutoff = nullptr;
+    for (auto* p : plugin->getParameters())
+        if (p->getName (100) == "Cutoff")
+            cutoff = p;
+    ASSERT_NE (cutoff, nullptr);
+
+    cutoff->setValueNotifyingHost (0.25f);
+    MemoryBlock state;
+    plugin->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    cutoff->setValueNotifyingHost (0.75f);
+    plugin->setStateInformation (state.getData(), (int) state.getSize());
+
+    // The restored instance writes the same state again; where the host keeps
+    // its own copy of the values (VST3), it sees the restored one too.
+    MemoryBlock again;
+    plugin->getStateInformation (again);
+    EXPECT_EQ (again, state);
+
+    if (String (GetParam().name) == "VST3")
+        EXPECT_NEAR (cutoff->getValue(), 0.25f, 1.0e-3f);
+
+    plugin->releaseResources();
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, PluginHost,
     ::testing::Values (Format { "VST3", [] { return std::make_unique<VST3PluginFormat>(); }, File (PLINKORA_VST3_BINARY_DIR).getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName() },
                        Format { "LV2", [] { return std::make_unique<LV2PluginFormat>(); }, File (PLINKORA_LV2_BUNDLE).getParentDirectory().getFullPathName() }),
