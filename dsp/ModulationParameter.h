@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cmath>
+#include <initializer_list>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -47,6 +49,10 @@ public:
                 amount = makeRamp (0, rampSeconds, sampleRate);
         }
 
+        shapedAmounts.resize ((size_t) numSources);
+        for (auto& slotShapes : shapedAmounts)
+            slotShapes.assign ((size_t) numChannels, ShapedAmount {});
+
         sourceActive.assign ((size_t) numSources, false);
 
         baseValues.resize ((size_t) numChannels);
@@ -61,12 +67,14 @@ public:
         in slot order, fractions in -1..1). Unchanged values change nothing. */
     void setParameterValue (const SampleType& value, const std::vector<SampleType>& newAmounts)
     {
-        for (size_t slot = 0; slot < amounts.size(); ++slot)
-            for (auto& amount : amounts[slot])
-                amount.setTargetValue (newAmounts[slot]);
+        setTargets (value, newAmounts.data());
+    }
 
-        for (auto& base : baseValues)
-            base.setTargetValue (value);
+    /** The same for a braced list of amounts, which needs no allocation: the form to
+        use on the audio thread, e.g. setParameterValue (value, { amount1, amount2 }). */
+    void setParameterValue (const SampleType& value, std::initializer_list<SampleType> newAmounts)
+    {
+        setTargets (value, newAmounts.begin());
     }
 
     /** Puts source into slot; an empty pointer leaves the slot inactive. */
@@ -86,11 +94,12 @@ public:
         if (anySourceActive())
         {
             SampleType sum = 0;
+            const auto numSlots = sources.size();
 
-            for (size_t slot = 0; slot < sources.size(); ++slot)
+            for (size_t slot = 0; slot < numSlots; ++slot)
             {
                 // The amount advances whether or not the slot holds a source.
-                const auto amount = shapeAmount (amounts[slot][ch].getNextValue());
+                const auto amount = shapeAmount (amounts[slot][ch].getNextValue(), shapedAmounts[slot][ch]);
 
                 if (auto* source = sources[slot].get())
                     sum += amount * source->getModulationSample (sampleIndex);
@@ -119,6 +128,16 @@ public:
     }
 
 private:
+    void setTargets (SampleType value, const SampleType* newAmounts) noexcept
+    {
+        for (size_t slot = 0; slot < amounts.size(); ++slot)
+            for (auto& amount : amounts[slot])
+                amount.setTargetValue (newAmounts[slot]);
+
+        for (auto& base : baseValues)
+            base.setTargetValue (value);
+    }
+
     static SmoothedValue<SampleType> makeRamp (SampleType value, SampleType rampSeconds, double sampleRate) noexcept
     {
         SmoothedValue<SampleType> ramp;
@@ -140,17 +159,32 @@ private:
         return false;
     }
 
+    /** The last amount shaped for one slot and channel. Amounts mostly sit still
+        between ramps, so the powers are only taken when the amount has moved. */
+    struct ShapedAmount
+    {
+        SampleType amount = std::numeric_limits<SampleType>::quiet_NaN();
+        SampleType shaped = 0;
+    };
+
     /** Positive amounts are raised to 1 / skew and negative ones to skew, so the two
         directions respond differently unless skew is 1. */
-    SampleType shapeAmount (SampleType amount) const noexcept
+    SampleType shapeAmount (SampleType amount, ShapedAmount& last) const noexcept
     {
         if (skew == 1)
             return amount;
 
-        if (amount < 0)
-            return -std::pow (-amount, skew);
+        if (amount != last.amount)
+        {
+            last.amount = amount;
 
-        return (SampleType) std::pow ((double) amount, 1.0 / (double) skew);
+            if (amount < 0)
+                last.shaped = -std::pow (-amount, skew);
+            else
+                last.shaped = (SampleType) std::pow ((double) amount, 1.0 / (double) skew);
+        }
+
+        return last.shaped;
     }
 
     std::vector<std::shared_ptr<Source>> sources;               // one per slot; empty means no source
@@ -170,6 +204,7 @@ public:
 private:
     std::vector<bool> sourceActive;                             // per slot
     SampleType skew = 1;
+    std::vector<std::vector<ShapedAmount>> shapedAmounts;       // per slot, per channel
 };
 
 } // namespace Ondara

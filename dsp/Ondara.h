@@ -10,3 +10,7 @@
 #include "StateVariableFilter.h"
 #include "Oscillator.h"
 #include "WaveModulator.h"
+#include "Drive.h"
+#include "Decimation.h"
+#include "Bitcrush.h"
+#include "Reverb.h"

@@ -48,11 +48,17 @@ public:
 
             for (int i = 0; i < buffer.numSamples; ++i)
             {
+                // Setting a value recomputes the coefficients (a tangent each time), so
+                // a value the filter already holds is not set again.
                 const auto q = resonance.getNextModulatedParameterValue (channel, i);
-                filter.setResonance ((SampleType) ((double) q / 100.0 * 9.9 + 0.1));
+                const auto newResonance = (SampleType) ((double) q / 100.0 * 9.9 + 0.1);
+                if (newResonance != filter.getResonance())
+                    filter.setResonance (newResonance);
 
                 const auto f = cutoff.getNextModulatedParameterValue (channel, i);
-                filter.setCutoffFrequency (juce::jmin (f, cutoffCap));
+                const auto newCutoff = juce::jmin (f, cutoffCap);
+                if (newCutoff != filter.getCutoffFrequency())
+                    filter.setCutoffFrequency (newCutoff);
 
                 const auto filtered = filter.processSample (channel, samples[i]);
 

@@ -11,15 +11,16 @@ Sample::Sample (juce::AudioFormatReader& reader, double rootFrequencyToUse, floa
 {
     const auto numFileFrames = reader.lengthInSamples;
 
-    if (numFileFrames == 0)
+    const auto numChannels = (int) juce::jmin ((unsigned int) 2, reader.numChannels);
+
+    if (numFileFrames == 0 || numChannels < 1)
         throw SampleLoadError (SampleLoadError::Reason::noFrames);
 
-    const auto numChannels = (int) juce::jmin ((unsigned int) 2, reader.numChannels);
     const auto maxFrames = (juce::int64) std::numeric_limits<int>::max() - numSilentFrames;
 
     // A header may claim any length: refuse what cannot be held rather than
     // narrowing it to a negative size or running out of memory.
-    if (numFileFrames < 0 || numFileFrames > maxFrames || numChannels < 1
+    if (numFileFrames < 0 || numFileFrames > maxFrames
         || (numFileFrames + numSilentFrames) * numChannels * (juce::int64) sizeof (float) > maxBufferBytes)
         throw SampleLoadError (SampleLoadError::Reason::tooLarge);
 

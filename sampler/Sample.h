@@ -12,7 +12,7 @@ class SampleLoadError : public std::runtime_error
 public:
     enum class Reason
     {
-        noFrames,   // the file holds no frames
+        noFrames,   // the file holds no frames (or no channels)
         tooLarge    // the frame count does not fit, or the audio would need more than Sample::maxBufferBytes
     };
 

@@ -79,6 +79,32 @@ TEST (ModulationParameter, SkewShapesPositiveAndNegativeAmountsDifferently)
     }
 }
 
+TEST (ModulationParameter, SkewFollowsARampingAmount)
+{
+    Parameter parameter;
+    parameter.setup (10.0, 2, 0.0f, 1.0f, 2, 0.5f);   // 10-sample ramps
+    parameter.minValue = -1.0f;
+    parameter.maxValue = 1.0f;
+    parameter.setModulationSource (makeConstantSource (1.0f), 1);
+
+    const auto shaped = [] (double a) { return a < 0 ? -std::sqrt (-a) : a * a; };
+
+    // Up from 0 to 1, then down to -0.5 and back to 0.5, on both channels.
+    double amount = 0.0;
+    for (const double target : { 1.0, -0.5, 0.5 })
+    {
+        parameter.setParameterValue (0.0f, { 0.0f, (float) target });
+        const auto start = amount;
+        for (int i = 1; i <= 11; ++i)
+        {
+            amount = i <= 10 ? start + (target - start) * i / 10.0 : target;
+            for (int channel = 0; channel < 2; ++channel)
+                ASSERT_NEAR (parameter.getNextModulatedParameterValue (channel, 0), shaped (amount), 2.0e-6)
+                    << "towards " << target << ", step " << i << ", channel " << channel;
+        }
+    }
+}
+
 TEST (ModulationParameter, ReadsSourcesAtTheGivenSampleIndex)
 {
     auto parameter = makeInstantParameter (0.0f, 1.0f, 0.0f);

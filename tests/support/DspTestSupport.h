@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -36,6 +37,7 @@ struct TestSignal
     }
 
     std::vector<float>& operator[] (int channel) { return data[(size_t) channel]; }
+    const std::vector<float>& operator[] (int channel) const { return data[(size_t) channel]; }
 
     std::vector<std::vector<float>> data;
 };
@@ -49,15 +51,18 @@ inline std::shared_ptr<Ondara::ModulationSource<float>> makeConstantSource (floa
     return source;
 }
 
-/** Runs effect over silence in blocks until every parameter ramp of ramp seconds
-    has ended, so the values set before it are reached. */
+/** Runs effect over numSamples of silence in blocks, so that the parameter values set
+    before it are reached once their ramps have ended. Silence leaves the filters,
+    followers and reverb of an effect at rest. */
 template <typename Effect>
 void runSilence (Effect& effect, int numChannels, int numSamples, int blockSize = 1024)
 {
     TestSignal silence (numChannels, blockSize);
     for (int done = 0; done < numSamples; done += blockSize)
     {
-        std::fill (silence.data.begin(), silence.data.end(), std::vector<float> ((size_t) blockSize, 0.0f));
+        for (auto& channel : silence.data)
+            std::fill (channel.begin(), channel.end(), 0.0f);
+
         auto view = silence.view();
         effect.processAudio (view);
     }
