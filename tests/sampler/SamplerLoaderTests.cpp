@@ -2,6 +2,7 @@
 
 #include "sampler/FileAudioFormatReaderFactory.h"
 #include "sampler/SamplerLoader.h"
+#include "support/AllocationCounter.h"
 #include "support/InstrumentFixture.h"
 #include "support/OutputCapture.h"
 #include "support/TestHome.h"
@@ -343,8 +344,15 @@ TEST_F (LoaderFixture, UpdateAdsrReachesGlobalSoundsAndEnvelopeB)
     for (auto* voice : loader->getVoices())
         EXPECT_NE (voice->envelopes[1].parameters.attack, 0.01f);
 
-    loader->updateAdsr (1.0f, 2.0f, 0.25f, 3.0f, 1);
-    EXPECT_EQ (sound (0, 0).adsr.attack, 0.01f);
+    {
+        // The audio thread makes these calls every block.
+        ScopedAllocationCounter allocations;
+        loader->updateAdsr (1.0f, 2.0f, 0.25f, 3.0f, 1);
+        loader->updateAdsr (0.2f, 0.02f, 0.5f, 0.04f, 0);
+        EXPECT_EQ (loader->getVoices().size(), 2u);
+        EXPECT_EQ (allocations.getCount(), 0);
+    }
+    EXPECT_EQ (sound (0, 0).adsr.attack, 0.2f);
     for (auto* voice : loader->getVoices())
     {
         EXPECT_EQ (voice->envelopes[1].parameters.attack, 1.0f);
