@@ -85,8 +85,16 @@ TEST (ProcessorComposition, ConstructionAndTeardownLeaveNoTraceAndNoThread)
 
         // The loader's idle worker is the only thread of the processor's own
         // (the framework's shared timer thread may start for the parameter tree).
-        auto added = newThreads (before, threadNames());
-        added.erase ("JUCE Timer");
+        // A new thread carries the process's name until it has named itself.
+        std::multiset<std::string> added;
+        for (int attempt = 0; attempt < 200; ++attempt)
+        {
+            added = newThreads (before, threadNames());
+            added.erase ("JUCE Timer");
+            if (added.count ("PlinkoraTests") == 0)
+                break;
+            Thread::sleep (10);
+        }
         EXPECT_EQ (added, (std::multiset<std::string> { "Pool" }));
 
         EXPECT_EQ (processor.windowSize.load(), 1000);
