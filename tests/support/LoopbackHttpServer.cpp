@@ -52,6 +52,33 @@ void LoopbackHttpServer::run()
     }
 }
 
+bool LoopbackHttpServer::sendAll (juce::StreamingSocket& client, const char* data, int numBytes)
+{
+    // Reading the request without blocking has left the socket non-blocking,
+    // so a large write goes out in parts as the send buffer drains.
+    while (numBytes > 0)
+    {
+        if (threadShouldExit())
+            return false;
+
+        const int ready = client.waitUntilReady (false, 50);
+        if (ready < 0)
+            return false;
+
+        if (ready == 0)
+            continue;
+
+        const int written = client.write (data, numBytes);
+        if (written <= 0)
+            return false;
+
+        data += written;
+        numBytes -= written;
+    }
+
+    return true;
+}
+
 void LoopbackHttpServer::answer (juce::StreamingSocket& client)
 {
     // Read the request head.
@@ -82,7 +109,7 @@ void LoopbackHttpServer::answer (juce::StreamingSocket& client)
         header << "Content-Length: " << (int) response.body.getSize() << "\r\n";
     header << "Content-Type: application/zip\r\nConnection: close\r\n\r\n";
 
-    if (client.write (header.toRawUTF8(), (int) header.getNumBytesAsUTF8()) < 0)
+    if (! sendAll (client, header.toRawUTF8(), (int) header.getNumBytesAsUTF8()))
         return;
 
     const auto* data = static_cast<const char*> (response.body.getData());
@@ -93,7 +120,7 @@ void LoopbackHttpServer::answer (juce::StreamingSocket& client)
     for (int sent = 0; sent < toSend && ! threadShouldExit();)
     {
         const int n = juce::jmin (piece, toSend - sent);
-        if (client.write (data + sent, n) != n)
+        if (! sendAll (client, data + sent, n))
             return;
 
         sent += n;

@@ -40,6 +40,7 @@ public:
 private:
     void run() override;
     void answer (juce::StreamingSocket& client);
+    bool sendAll (juce::StreamingSocket& client, const char* data, int numBytes);
 
     const Response response;
     juce::StreamingSocket listener;
