@@ -1,4 +1,5 @@
 #include "content/DownloadProgress.h"
+#include "content/OverlayPanel.h"
 
 #include <limits>
 
@@ -77,16 +78,8 @@ void DownloadProgress::resized()
 
 void DownloadProgress::paint (Graphics& g)
 {
-    g.fillAll (Colours::black.withAlpha ((uint8) 0x80));
-
-    const int panelHeight = jmax (0, 4 * margin + 75);
     const auto centre = barArea.getCentre();
-    const Rectangle<int> panel (centre.x - 145, centre.y - panelHeight / 2, 290, panelHeight);
-
-    g.setColour (findColour (AlertWindow::backgroundColourId));
-    g.fillRect (panel);
-    g.setColour (findColour (AlertWindow::outlineColourId));
-    g.drawRect (panel.toFloat(), 1.0f);
+    paintOverlayPanel (g, *this, centre, margin);
 
     g.setColour (findColour (AlertWindow::textColourId));
     g.drawFittedText (getFiguresText(), barArea.withY (barArea.getBottom() + margin),

@@ -1,4 +1,5 @@
 #include "content/MessageWindow.h"
+#include "content/OverlayPanel.h"
 
 using namespace juce;
 
@@ -54,16 +55,8 @@ void MessageWindow::resized()
 
 void MessageWindow::paint (Graphics& g)
 {
-    g.fillAll (Colours::black.withAlpha ((uint8) 0x80));
-
-    const int panelHeight = jmax (0, 4 * margin + 75);
     const auto centre = textArea.getCentre();
-    const Rectangle<int> panel (centre.x - 145, centre.y - panelHeight / 2, 290, panelHeight);
-
-    g.setColour (findColour (AlertWindow::backgroundColourId));
-    g.fillRect (panel);
-    g.setColour (findColour (AlertWindow::outlineColourId));
-    g.drawRect (panel.toFloat(), 1.0f);
+    paintOverlayPanel (g, *this, centre, margin);
 
     g.setColour (findColour (AlertWindow::textColourId));
     g.drawFittedText (message, { textArea.getX(), centre.y - 32, textArea.getWidth(), 65 },
