@@ -162,10 +162,6 @@ private:
     void runEffectChain (int numRenderSamples);
     void followOutputLevel (const juce::AudioBuffer<float>& buffer);
 
-    /** Waits (bounded) until the loader pool holds no job, so that no load is
-        rebuilding the voices while they are prepared. */
-    bool waitForLoaderToFinish();
-
     float raw (int index) const noexcept { return cachedParameters[(size_t) index]->load (std::memory_order_relaxed); }
 
     // Raw parameter values, in host order (see the enum in the .cpp).
@@ -189,6 +185,7 @@ private:
     PendingNoteOffs pendingNoteOffs;
     MPESamplerVoice* firstVoice = nullptr;              // of the current block
     std::vector<MPESamplerVoice*> filteredVoices;        // the voices the filters were made for
+    bool voicesNeedPreparing = false;                   // prepareToPlay overlapped a load
     int preparedBlockSize = 0;
     double hostSampleRate = 44100.0;
 

@@ -28,8 +28,6 @@ namespace
         if (v > p.maxValue) return p.maxValue;
         return v;
     }
-
-    constexpr int maxWaitForLoaderMs = 30000;
 }
 
 //==============================================================================
@@ -66,10 +64,12 @@ void HalcyraAudioProcessor::prepareToPlay (double sr, int bs)
     if (folderCheckJob == nullptr)
         folderCheckJob = std::make_unique<FolderCheckJob> (sampleDownloader);
 
-    // A load on the loader thread deletes and rebuilds the voices; prepare them
-    // only once it has finished.
-    const bool loaderIdle = waitForLoaderToFinish();
-    if (loaderIdle)
+    // A load on the loader thread deletes and rebuilds the voices and reads the
+    // loader's settings. While one is queued or running, neither is touched here:
+    // the first block after the load prepares the voices and gives them filters.
+    // Only processBlock queues loads, and it never overlaps this call.
+    voicesNeedPreparing = samplerLoader.threadPool->getNumJobs() > 0;
+    if (! voicesNeedPreparing)
         samplerLoader.prepareToPlay (oversampledRate, oversampledBlockSize, n);
 
     drive.setup (oversampledRate, oversampledBlockSize, n, 2);
@@ -112,28 +112,11 @@ void HalcyraAudioProcessor::prepareToPlay (double sr, int bs)
     filteredVoices.reserve (512);
     voiceFilters.reserve (512);
 
-    if (loaderIdle)
+    if (! voicesNeedPreparing)
         setupFilters (true);
-    else
-        filteredVoices.clear(); // the next rendered block rebuilds them
 }
 
 void HalcyraAudioProcessor::releaseResources() {}
-
-bool HalcyraAudioProcessor::waitForLoaderToFinish()
-{
-    auto& pool = *samplerLoader.threadPool;
-
-    for (int waited = 0; pool.getNumJobs() > 0; ++waited)
-    {
-        if (waited >= maxWaitForLoaderMs)
-            return false;
-
-        Thread::sleep (1);
-    }
-
-    return true;
-}
 
 //==============================================================================
 void HalcyraAudioProcessor::processBlock (AudioBuffer<float>& buffer, MidiBuffer& midi)
@@ -225,6 +208,15 @@ void HalcyraAudioProcessor::renderBlock (AudioBuffer<float>& buffer, MidiBuffer&
 
     if (! instrumentLoaded.load() || samplerLoader.threadPool->getNumJobs() > 0)
         return silent();
+
+    if (voicesNeedPreparing)
+    {
+        // prepareToPlay ran while a load was at work: prepare its voices now, at
+        // the current settings, and give every voice a new filter.
+        samplerLoader.prepareToPlay (oversampledRate, oversampledBlockSize, renderBuffer.getNumChannels());
+        voiceFilters.clear();
+        voicesNeedPreparing = false;
+    }
 
     const auto& voices = samplerLoader.getVoices();
     firstVoice = voices.empty() ? nullptr : voices.front();
