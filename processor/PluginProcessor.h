@@ -184,7 +184,6 @@ private:
     juce::MidiBuffer scaledMidi, chunkMidi;
     PendingNoteOffs pendingNoteOffs;
     MPESamplerVoice* firstVoice = nullptr;              // of the current block
-    std::vector<MPESamplerVoice*> filteredVoices;        // the voices the filters were made for
     bool voicesNeedPreparing = false;                   // prepareToPlay overlapped a load
     int preparedBlockSize = 0;
     double hostSampleRate = 44100.0;

@@ -109,7 +109,6 @@ void HalcyraAudioProcessor::prepareToPlay (double sr, int bs)
     // over-long host block.
     scaledMidi.ensureSize (8192);
     chunkMidi.ensureSize (8192);
-    filteredVoices.reserve (512);
     voiceFilters.reserve (512);
 
     if (! voicesNeedPreparing)
@@ -168,6 +167,7 @@ void HalcyraAudioProcessor::requestInstrument (int index)
 
     currentInstrument = (int16) index;
     voiceFilters.clear();
+    firstVoice = nullptr; // the load deletes the voices
 }
 
 void HalcyraAudioProcessor::renderBlock (AudioBuffer<float>& buffer, MidiBuffer& midi)
@@ -217,9 +217,6 @@ void HalcyraAudioProcessor::renderBlock (AudioBuffer<float>& buffer, MidiBuffer&
         voiceFilters.clear();
         voicesNeedPreparing = false;
     }
-
-    const auto& voices = samplerLoader.getVoices();
-    firstVoice = voices.empty() ? nullptr : voices.front();
 
     transport.followTransport (getPlayHead(), numSamples);
 
@@ -381,14 +378,19 @@ void HalcyraAudioProcessor::setupFilters (bool force)
     const auto& voices = samplerLoader.getVoices();
     const int n = getBus (false, 0) != nullptr ? getBus (false, 0)->getNumberOfChannels() : 0;
 
-    // Rebuild whenever the voice set differs from the one the filters were
-    // made for: a new instrument with the same voice count still needs them.
-    const bool voiceSetChanged = voiceFilters.size() != voices.size() || filteredVoices != voices;
+    firstVoice = voices.empty() ? nullptr : voices.front();
 
-    if (force || voiceSetChanged)
+    // Rebuild whenever a voice does not hold its own filter: a new instrument's
+    // voices start without one, whatever their number (and wherever the
+    // allocator puts them).
+    bool rebuild = force || voiceFilters.size() != voices.size();
+
+    for (size_t i = 0; ! rebuild && i < voices.size(); ++i)
+        rebuild = voices[i]->effects.size() != 1 || voices[i]->effects.front() != voiceFilters[i];
+
+    if (rebuild)
     {
         voiceFilters.resize (voices.size());
-        filteredVoices = voices;
 
         for (size_t i = 0; i < voices.size(); ++i)
         {
