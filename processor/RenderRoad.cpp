@@ -240,6 +240,10 @@ void HalcyraAudioProcessor::renderBlock (AudioBuffer<float>& buffer, MidiBuffer&
 
         samplerLoader.sampler.renderNextBlock (renderBuffer, scaledMidi, 0, numRenderSamples);
     }
+    else
+    {
+        silent();
+    }
 
     runEffectChain (numRenderSamples);
 
