@@ -148,8 +148,9 @@ public:
     juce::AudioProcessorValueTreeState apvts;
 
 private:
-    /** Renders one block no longer than the prepared block size. */
-    void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    /** Renders one block no longer than the prepared block size, starting
+        `offsetInHostBlock` samples into the host's block. */
+    void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int offsetInHostBlock);
 
     /** Asks for the first sample-folder check on the loader thread; true once
         a check has a result. */
@@ -185,6 +186,7 @@ private:
     PendingNoteOffs pendingNoteOffs;
     MPESamplerVoice* firstVoice = nullptr;              // of the current block
     bool voicesNeedPreparing = false;                   // prepareToPlay overlapped a load
+    bool transportFollowed = false;                     // in the current host block
     int preparedBlockSize = 0;
     double hostSampleRate = 44100.0;
 

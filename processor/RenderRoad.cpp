@@ -123,12 +123,13 @@ void HalcyraAudioProcessor::processBlock (AudioBuffer<float>& buffer, MidiBuffer
     ScopedNoDenormals noDenormals;
 
     const int numSamples = buffer.getNumSamples();
+    transportFollowed = false;
 
     // Some wrappers hand over blocks longer than the prepared maximum; render
     // those in pieces so that no buffer is ever overrun.
     if (preparedBlockSize <= 0 || numSamples <= preparedBlockSize)
     {
-        renderBlock (buffer, midi);
+        renderBlock (buffer, midi, 0);
         return;
     }
 
@@ -142,7 +143,7 @@ void HalcyraAudioProcessor::processBlock (AudioBuffer<float>& buffer, MidiBuffer
             if (metadata.samplePosition >= start && metadata.samplePosition < start + length)
                 chunkMidi.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition - start);
 
-        renderBlock (chunk, chunkMidi);
+        renderBlock (chunk, chunkMidi, start);
     }
 }
 
@@ -170,7 +171,7 @@ void HalcyraAudioProcessor::requestInstrument (int index)
     firstVoice = nullptr; // the load deletes the voices
 }
 
-void HalcyraAudioProcessor::renderBlock (AudioBuffer<float>& buffer, MidiBuffer& midi)
+void HalcyraAudioProcessor::renderBlock (AudioBuffer<float>& buffer, MidiBuffer& midi, int offsetInHostBlock)
 {
     const int numSamples = buffer.getNumSamples();
 
@@ -218,7 +219,19 @@ void HalcyraAudioProcessor::renderBlock (AudioBuffer<float>& buffer, MidiBuffer&
         voicesNeedPreparing = false;
     }
 
-    transport.followTransport (getPlayHead(), numSamples);
+    // The play head tells the position of the host block's start, so a later
+    // piece of a split block continues from the piece before it.
+    if (offsetInHostBlock > 0 && transportFollowed)
+    {
+        transport.position += transport.lastBlockSize;
+        transport.lastBlockSize = numSamples;
+    }
+    else
+    {
+        transport.followTransport (getPlayHead(), numSamples);
+        transport.position += offsetInHostBlock;
+        transportFollowed = true;
+    }
 
     const int numRenderSamples = numSamples * oversamplingFactor;
     renderBuffer.clear (0, numRenderSamples);

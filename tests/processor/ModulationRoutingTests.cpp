@@ -338,6 +338,30 @@ TEST (TempoSyncedLfo, ThePlayingPositionSetsThePhase)
         proc.setPlayHead (nullptr);
     }
 
+    // A host block longer than prepared is rendered in pieces; the position
+    // the play head gives is that of the first piece.
+    {
+        PlayingProcessor p;
+        p.writeInstruments ({ "Typewriter.xml" });
+        p.prepare (48000.0, 512);
+        auto& proc = *p.processor;
+        ASSERT_TRUE (p.renderUntilLoaded());
+
+        HostPlayHead head;
+        proc.setPlayHead (&head);
+        p.set ("syncA", 1.0f);
+        p.set ("rateSyncA", 10.0f);
+
+        for (int64 start : { 0, 1536 })
+        {
+            head.set (true, start, 120.0);
+            p.render ({}, 1536);
+            const auto expected = (float) (start + 1536) / 24000.0f;
+            EXPECT_NEAR (oscillatorOf (proc, 3).phase, expected, 1.0e-4f) << start;
+        }
+        proc.setPlayHead (nullptr);
+    }
+
     struct Sync { float index; double ms; };
     for (auto s : { Sync { 10, 500.0 }, Sync { 15, 2000.0 }, Sync { 0, 125.0 / 3.0 }, Sync { 20, 64000.0 } })
         EXPECT_NEAR (HalcyraAudioProcessor::calculateSyncTime (120.0, s.index), s.ms, 1.0e-9) << s.index;
