@@ -2,7 +2,11 @@
 
 void PendingNoteOffs::keepIfNoteOff (const juce::MidiMessage& message) noexcept
 {
-    const bool endsNotes = message.isNoteOff (true) || message.isAllNotesOff() || message.isAllSoundOff();
+    // A pedal let go releases the notes it was holding, and a controller reset
+    // releases every note of its zone, so these are kept as well.
+    const bool releasesPedal = (message.isSustainPedalOff() || message.isSostenutoPedalOff());
+    const bool endsNotes = message.isNoteOff (true) || message.isAllNotesOff() || message.isAllSoundOff()
+                        || message.isResetAllControllers() || releasesPedal;
 
     if (! endsNotes || message.getRawDataSize() != 3)
         return;

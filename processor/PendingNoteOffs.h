@@ -11,8 +11,9 @@
 class PendingNoteOffs
 {
 public:
-    /** Keeps the message if it ends notes (a note-off, or all-notes-off /
-        all-sound-off); other messages are ignored. */
+    /** Keeps the message if it ends notes: a note-off, all-notes-off,
+        all-sound-off, reset-all-controllers, or a sustain or sostenuto pedal
+        let go. Other messages are ignored. */
     void keepIfNoteOff (const juce::MidiMessage& message) noexcept;
 
     /** Adds every kept message at sample 0 of the buffer and forgets them. */

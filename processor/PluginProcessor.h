@@ -148,8 +148,9 @@ public:
     juce::AudioProcessorValueTreeState apvts;
 
 private:
-    /** Renders one block no longer than the prepared block size. */
-    void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    /** Renders one block no longer than the prepared block size, starting
+        `offsetInHostBlock` samples into the host's block. */
+    void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int offsetInHostBlock);
 
     /** Asks for the first sample-folder check on the loader thread; true once
         a check has a result. */
@@ -161,10 +162,6 @@ private:
     void feedLfos (int numRenderSamples);
     void runEffectChain (int numRenderSamples);
     void followOutputLevel (const juce::AudioBuffer<float>& buffer);
-
-    /** Waits (bounded) until the loader pool holds no job, so that no load is
-        rebuilding the voices while they are prepared. */
-    bool waitForLoaderToFinish();
 
     float raw (int index) const noexcept { return cachedParameters[(size_t) index]->load (std::memory_order_relaxed); }
 
@@ -188,7 +185,8 @@ private:
     juce::MidiBuffer scaledMidi, chunkMidi;
     PendingNoteOffs pendingNoteOffs;
     MPESamplerVoice* firstVoice = nullptr;              // of the current block
-    std::vector<MPESamplerVoice*> filteredVoices;        // the voices the filters were made for
+    bool voicesNeedPreparing = false;                   // prepareToPlay overlapped a load
+    bool transportFollowed = false;                     // in the current host block
     int preparedBlockSize = 0;
     double hostSampleRate = 44100.0;
 

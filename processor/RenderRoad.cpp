@@ -28,8 +28,6 @@ namespace
         if (v > p.maxValue) return p.maxValue;
         return v;
     }
-
-    constexpr int maxWaitForLoaderMs = 30000;
 }
 
 //==============================================================================
@@ -66,10 +64,12 @@ void HalcyraAudioProcessor::prepareToPlay (double sr, int bs)
     if (folderCheckJob == nullptr)
         folderCheckJob = std::make_unique<FolderCheckJob> (sampleDownloader);
 
-    // A load on the loader thread deletes and rebuilds the voices; prepare them
-    // only once it has finished.
-    const bool loaderIdle = waitForLoaderToFinish();
-    if (loaderIdle)
+    // A load on the loader thread deletes and rebuilds the voices and reads the
+    // loader's settings. While one is queued or running, neither is touched here:
+    // the first block after the load prepares the voices and gives them filters.
+    // Only processBlock queues loads, and it never overlaps this call.
+    voicesNeedPreparing = samplerLoader.threadPool->getNumJobs() > 0;
+    if (! voicesNeedPreparing)
         samplerLoader.prepareToPlay (oversampledRate, oversampledBlockSize, n);
 
     drive.setup (oversampledRate, oversampledBlockSize, n, 2);
@@ -109,31 +109,13 @@ void HalcyraAudioProcessor::prepareToPlay (double sr, int bs)
     // over-long host block.
     scaledMidi.ensureSize (8192);
     chunkMidi.ensureSize (8192);
-    filteredVoices.reserve (512);
     voiceFilters.reserve (512);
 
-    if (loaderIdle)
+    if (! voicesNeedPreparing)
         setupFilters (true);
-    else
-        filteredVoices.clear(); // the next rendered block rebuilds them
 }
 
 void HalcyraAudioProcessor::releaseResources() {}
-
-bool HalcyraAudioProcessor::waitForLoaderToFinish()
-{
-    auto& pool = *samplerLoader.threadPool;
-
-    for (int waited = 0; pool.getNumJobs() > 0; ++waited)
-    {
-        if (waited >= maxWaitForLoaderMs)
-            return false;
-
-        Thread::sleep (1);
-    }
-
-    return true;
-}
 
 //==============================================================================
 void HalcyraAudioProcessor::processBlock (AudioBuffer<float>& buffer, MidiBuffer& midi)
@@ -141,12 +123,13 @@ void HalcyraAudioProcessor::processBlock (AudioBuffer<float>& buffer, MidiBuffer
     ScopedNoDenormals noDenormals;
 
     const int numSamples = buffer.getNumSamples();
+    transportFollowed = false;
 
     // Some wrappers hand over blocks longer than the prepared maximum; render
     // those in pieces so that no buffer is ever overrun.
     if (preparedBlockSize <= 0 || numSamples <= preparedBlockSize)
     {
-        renderBlock (buffer, midi);
+        renderBlock (buffer, midi, 0);
         return;
     }
 
@@ -160,7 +143,7 @@ void HalcyraAudioProcessor::processBlock (AudioBuffer<float>& buffer, MidiBuffer
             if (metadata.samplePosition >= start && metadata.samplePosition < start + length)
                 chunkMidi.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition - start);
 
-        renderBlock (chunk, chunkMidi);
+        renderBlock (chunk, chunkMidi, start);
     }
 }
 
@@ -185,9 +168,10 @@ void HalcyraAudioProcessor::requestInstrument (int index)
 
     currentInstrument = (int16) index;
     voiceFilters.clear();
+    firstVoice = nullptr; // the load deletes the voices
 }
 
-void HalcyraAudioProcessor::renderBlock (AudioBuffer<float>& buffer, MidiBuffer& midi)
+void HalcyraAudioProcessor::renderBlock (AudioBuffer<float>& buffer, MidiBuffer& midi, int offsetInHostBlock)
 {
     const int numSamples = buffer.getNumSamples();
 
@@ -226,10 +210,28 @@ void HalcyraAudioProcessor::renderBlock (AudioBuffer<float>& buffer, MidiBuffer&
     if (! instrumentLoaded.load() || samplerLoader.threadPool->getNumJobs() > 0)
         return silent();
 
-    const auto& voices = samplerLoader.getVoices();
-    firstVoice = voices.empty() ? nullptr : voices.front();
+    if (voicesNeedPreparing)
+    {
+        // prepareToPlay ran while a load was at work: prepare its voices now, at
+        // the current settings, and give every voice a new filter.
+        samplerLoader.prepareToPlay (oversampledRate, oversampledBlockSize, renderBuffer.getNumChannels());
+        voiceFilters.clear();
+        voicesNeedPreparing = false;
+    }
 
-    transport.followTransport (getPlayHead(), numSamples);
+    // The play head tells the position of the host block's start, so a later
+    // piece of a split block continues from the piece before it.
+    if (offsetInHostBlock > 0 && transportFollowed)
+    {
+        transport.position += transport.lastBlockSize;
+        transport.lastBlockSize = numSamples;
+    }
+    else
+    {
+        transport.followTransport (getPlayHead(), numSamples);
+        transport.position += offsetInHostBlock;
+        transportFollowed = true;
+    }
 
     const int numRenderSamples = numSamples * oversamplingFactor;
     renderBuffer.clear (0, numRenderSamples);
@@ -250,6 +252,10 @@ void HalcyraAudioProcessor::renderBlock (AudioBuffer<float>& buffer, MidiBuffer&
             scaledMidi.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition * oversamplingFactor);
 
         samplerLoader.sampler.renderNextBlock (renderBuffer, scaledMidi, 0, numRenderSamples);
+    }
+    else
+    {
+        silent();
     }
 
     runEffectChain (numRenderSamples);
@@ -389,14 +395,19 @@ void HalcyraAudioProcessor::setupFilters (bool force)
     const auto& voices = samplerLoader.getVoices();
     const int n = getBus (false, 0) != nullptr ? getBus (false, 0)->getNumberOfChannels() : 0;
 
-    // Rebuild whenever the voice set differs from the one the filters were
-    // made for: a new instrument with the same voice count still needs them.
-    const bool voiceSetChanged = voiceFilters.size() != voices.size() || filteredVoices != voices;
+    firstVoice = voices.empty() ? nullptr : voices.front();
 
-    if (force || voiceSetChanged)
+    // Rebuild whenever a voice does not hold its own filter: a new instrument's
+    // voices start without one, whatever their number (and wherever the
+    // allocator puts them).
+    bool rebuild = force || voiceFilters.size() != voices.size();
+
+    for (size_t i = 0; ! rebuild && i < voices.size(); ++i)
+        rebuild = voices[i]->effects.size() != 1 || voices[i]->effects.front() != voiceFilters[i];
+
+    if (rebuild)
     {
         voiceFilters.resize (voices.size());
-        filteredVoices = voices;
 
         for (size_t i = 0; i < voices.size(); ++i)
         {
