@@ -8,6 +8,18 @@ namespace
 {
     constexpr int defaultPlayingCapacity = 8;
 
+    /** Adds numFrames voice frames into an output channel. */
+    void addFrames (float* destination, const float* frames, int numFrames) noexcept
+    {
+        juce::FloatVectorOperations::add (destination, frames, numFrames);
+    }
+
+    void addFrames (double* destination, const float* frames, int numFrames) noexcept
+    {
+        for (int i = 0; i < numFrames; ++i)
+            destination[i] += (double) frames[i];
+    }
+
     float pressureFraction (juce::MPEValue value) noexcept
     {
         return (float) value.as14BitInt() / 16383.0f;
@@ -456,25 +468,59 @@ void MPESamplerVoice::render (juce::AudioBuffer<OutputType>& output, int startSa
 
     frameView.numSamples = 1;
 
-    const bool hasEffects = std::any_of (effects.begin(), effects.end(), [] (const auto& e) { return e != nullptr; });
+    // The effects to run, in order; one effect (the usual per-voice filter) is called
+    // without walking the list at every frame.
+    const auto numEffects = std::count_if (effects.begin(), effects.end(), [] (const auto& e) { return e != nullptr; });
+    const bool hasEffects = numEffects > 0;
 
-    for (int i = startSample; i < endSample; ++i)
+    if (hasEffects)
     {
-        if (contributed[(size_t) i] == 0)
-            continue;
+        auto* const viewChannels = frameView.channels.data();
+        Effect* onlyEffect = nullptr;
 
-        if (hasEffects)
+        if (numEffects == 1)
+            onlyEffect = std::find_if (effects.begin(), effects.end(), [] (const auto& e) { return e != nullptr; })->get();
+
+        for (int i = startSample; i < endSample; ++i)
         {
+            if (contributed[(size_t) i] == 0)
+                continue;
+
             for (int c = 0; c < numOutputChannels; ++c)
-                frameView.channels[(size_t) c] = voiceChannels[c] + i;
+                viewChannels[c] = voiceChannels[c] + i;
 
-            for (auto& effect : effects)
-                if (effect != nullptr)
-                    effect->processAudio (frameView);
+            if (onlyEffect != nullptr)
+                onlyEffect->processAudio (frameView);
+            else
+                for (auto& effect : effects)
+                    if (effect != nullptr)
+                        effect->processAudio (frameView);
+
+            for (int c = 0; c < numOutputChannels; ++c)
+                outputChannels[c][i] += (OutputType) voiceChannels[c][i];
         }
+    }
+    else
+    {
+        // Without effects the frames go out in runs of sounding frames.
+        for (int i = startSample; i < endSample;)
+        {
+            if (contributed[(size_t) i] == 0)
+            {
+                ++i;
+                continue;
+            }
 
-        for (int c = 0; c < numOutputChannels; ++c)
-            outputChannels[c][i] += (OutputType) voiceChannels[c][i];
+            auto runEnd = i + 1;
+
+            while (runEnd < endSample && contributed[(size_t) runEnd] != 0)
+                ++runEnd;
+
+            for (int c = 0; c < numOutputChannels; ++c)
+                addFrames (outputChannels[c] + i, voiceChannels[c] + i, runEnd - i);
+
+            i = runEnd;
+        }
     }
 
     // The note ends when its envelope has gone idle, or when no playing sample
