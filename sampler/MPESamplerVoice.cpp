@@ -293,17 +293,24 @@ void MPESamplerVoice::render (juce::AudioBuffer<OutputType>& output, int startSa
 
     bool endsInThisCall = false;
 
+    auto& envelope0 = envelopes[0];
+    auto& envelope1 = envelopes[1];
+
     for (int i = startSample; i < endSample; ++i)
     {
-        const auto envelopeValue = envelopes[0].getNextSample();
+        const auto envelopeValue = envelope0.getNextSample();
         envelopeA[i] = envelopeValue;
-        envelopeB[i] = envelopes[1].getNextSample();
+        envelopeB[i] = envelope1.getNextSample();
+        amps[i] = envelopeValue;
 
-        // The level reads the pressure source at this frame.
-        amps[i] = envelopeValue * level.getNextModulatedParameterValue (0, i);
-
-        endsInThisCall = endsInThisCall || envelopes[0].state == ADSR::idle;
+        endsInThisCall = endsInThisCall || envelope0.state == ADSR::idle;
     }
+
+    // The level reads its source (the pressure) at each frame, once every source
+    // of the stretch is written: the envelopes and the level do not depend on
+    // each other, so they run in separate, tighter loops.
+    for (int i = startSample; i < endSample; ++i)
+        amps[i] *= level.getNextModulatedParameterValue (0, i);
 
     // 2. The playing samples, each over the whole stretch, summed into the
     // voice's buffer. A note-off sample waits in silence, its position held,
