@@ -482,7 +482,6 @@ void MPESamplerVoice::render (juce::AudioBuffer<OutputType>& output, int startSa
 
     if (hasEffects)
     {
-        auto* const viewChannels = frameView.channels.data();
         Effect* onlyEffect = nullptr;
 
         if (numEffects == 1)
@@ -492,6 +491,8 @@ void MPESamplerVoice::render (juce::AudioBuffer<OutputType>& output, int startSa
         {
             if (contributed[(size_t) i] == 0)
                 continue;
+
+            auto* const viewChannels = frameView.channels.data();
 
             for (int c = 0; c < numOutputChannels; ++c)
                 viewChannels[c] = voiceChannels[c] + i;
