@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -54,6 +55,7 @@ public:
             slotShapes.assign ((size_t) numChannels, ShapedAmount {});
 
         sourceActive.assign ((size_t) numSources, false);
+        anyActive = false;
 
         baseValues.resize ((size_t) numChannels);
         for (auto& base : baseValues)
@@ -82,6 +84,7 @@ public:
     {
         sourceActive[(size_t) slot] = (source != nullptr);
         sources[(size_t) slot] = std::move (source);
+        anyActive = std::find (sourceActive.begin(), sourceActive.end(), true) != sourceActive.end();
     }
 
     /** Advances the channel's smoothing by one sample and returns the modulated value,
@@ -92,29 +95,7 @@ public:
         auto value = baseValues[ch].getNextValue();
 
         if (anySourceActive())
-        {
-            SampleType sum = 0;
-            const auto numSlots = sources.size();
-
-            for (size_t slot = 0; slot < numSlots; ++slot)
-            {
-                // The amount advances whether or not the slot holds a source.
-                const auto amount = shapeAmount (amounts[slot][ch].getNextValue(), shapedAmounts[slot][ch]);
-
-                if (auto* source = sources[slot].get())
-                    sum += amount * source->getModulationSample (sampleIndex);
-            }
-
-            if (sum != 0)
-            {
-                const auto m = sum < -1 ? SampleType (-1) : (sum > 1 ? SampleType (1) : sum);
-
-                if (m > 0)
-                    value = value + (maxValue - value) * m;
-                else
-                    value = value + (value - minValue) * m;
-            }
-        }
+            value = applyModulation (value, ch, sampleIndex);
 
         lastValues[ch] = value;
 
@@ -128,6 +109,36 @@ public:
     }
 
 private:
+    /** Advances every slot's amount for the channel and moves value by the slots'
+        summed, limited contributions (the read of sources at sampleIndex). Kept apart
+        from the per-sample entry point so that the common unmodulated case stays small. */
+    SampleType applyModulation (SampleType value, size_t ch, int sampleIndex)
+    {
+        SampleType sum = 0;
+        const auto numSlots = sources.size();
+
+        for (size_t slot = 0; slot < numSlots; ++slot)
+        {
+            // The amount advances whether or not the slot holds a source.
+            const auto amount = shapeAmount (amounts[slot][ch].getNextValue(), shapedAmounts[slot][ch]);
+
+            if (auto* source = sources[slot].get())
+                sum += amount * source->getModulationSample (sampleIndex);
+        }
+
+        if (sum != 0)
+        {
+            const auto m = sum < -1 ? SampleType (-1) : (sum > 1 ? SampleType (1) : sum);
+
+            if (m > 0)
+                value = value + (maxValue - value) * m;
+            else
+                value = value + (value - minValue) * m;
+        }
+
+        return value;
+    }
+
     void setTargets (SampleType value, const SampleType* newAmounts) noexcept
     {
         for (size_t slot = 0; slot < amounts.size(); ++slot)
@@ -150,13 +161,11 @@ private:
         return ramp;
     }
 
+    /** Whether any slot is active, kept up to date by setup() and setModulationSource()
+        so that the per-sample path need not scan the slot flags. */
     bool anySourceActive() const noexcept
     {
-        for (const bool active : sourceActive)
-            if (active)
-                return true;
-
-        return false;
+        return anyActive;
     }
 
     /** The last amount shaped for one slot and channel. Amounts mostly sit still
@@ -203,6 +212,7 @@ public:
 
 private:
     std::vector<bool> sourceActive;                             // per slot
+    bool anyActive = false;                                     // some entry of sourceActive is true
     SampleType skew = 1;
     std::vector<std::vector<ShapedAmount>> shapedAmounts;       // per slot, per channel
 };

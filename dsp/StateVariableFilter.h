@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 #include <juce_dsp/juce_dsp.h>
 
 #include "AudioEffect.h"
@@ -41,30 +43,23 @@ public:
     {
         const auto cutoffCap = (SampleType) (spec.sampleRate * 0.5 - 1.0);
         const auto numChannels = (int) buffer.channels.size();
+        auto* const* channels = buffer.channels.data();
+
+        // A voice hands over one frame at a time: no sample loop for that case.
+        if (buffer.numSamples == 1)
+        {
+            for (int channel = 0; channel < numChannels; ++channel)
+                processOneSample (channel, 0, *channels[channel], cutoffCap);
+
+            return;
+        }
 
         for (int channel = 0; channel < numChannels; ++channel)
         {
-            auto* samples = buffer.channels[(size_t) channel];
+            auto* samples = channels[channel];
 
             for (int i = 0; i < buffer.numSamples; ++i)
-            {
-                // Setting a value recomputes the coefficients (a tangent each time), so
-                // a value the filter already holds is not set again.
-                const auto q = resonance.getNextModulatedParameterValue (channel, i);
-                const auto newResonance = (SampleType) ((double) q / 100.0 * 9.9 + 0.1);
-                if (newResonance != filter.getResonance())
-                    filter.setResonance (newResonance);
-
-                const auto f = cutoff.getNextModulatedParameterValue (channel, i);
-                const auto newCutoff = juce::jmin (f, cutoffCap);
-                if (newCutoff != filter.getCutoffFrequency())
-                    filter.setCutoffFrequency (newCutoff);
-
-                const auto filtered = filter.processSample (channel, samples[i]);
-
-                if (enabled != 0)
-                    samples[i] = filtered;
-            }
+                processOneSample (channel, i, samples[i], cutoffCap);
         }
     }
 
@@ -73,6 +68,46 @@ public:
     juce::dsp::StateVariableTPTFilter<SampleType> filter;
     juce::dsp::ProcessSpec spec { 44100.0, 0, 0 };
     int enabled = 0;
+
+private:
+    /** Reads both settings for one sample of one channel, retunes the filter where
+        they moved, and runs the filter on the sample. */
+    void processOneSample (int channel, int index, SampleType& sample, SampleType cutoffCap)
+    {
+        // Setting a value recomputes the coefficients (a tangent each time), so
+        // a value the filter already holds is not set again.
+        const auto q = resonance.getNextModulatedParameterValue (channel, index);
+        const auto newResonance = frameworkResonance (q);
+        if (newResonance != filter.getResonance())
+            filter.setResonance (newResonance);
+
+        const auto f = cutoff.getNextModulatedParameterValue (channel, index);
+        const auto newCutoff = juce::jmin (f, cutoffCap);
+        if (newCutoff != filter.getCutoffFrequency())
+            filter.setCutoffFrequency (newCutoff);
+
+        const auto filtered = filter.processSample (channel, sample);
+
+        if (enabled != 0)
+            sample = filtered;
+    }
+
+    /** Maps 0..100 % onto the framework's resonance 0.1..10. The resonance mostly
+        stands still, so the last mapping is kept and reused for the same percentage. */
+    SampleType frameworkResonance (SampleType percent) noexcept
+    {
+        // A NaN never equals itself, so it is mapped afresh every time, like any new value.
+        if (percent != mappedPercent)
+        {
+            mappedPercent = percent;
+            mappedResonance = (SampleType) ((double) percent / 100.0 * 9.9 + 0.1);
+        }
+
+        return mappedResonance;
+    }
+
+    SampleType mappedPercent = std::numeric_limits<SampleType>::quiet_NaN();
+    SampleType mappedResonance = 0;
 };
 
 } // namespace Ondara

@@ -8,6 +8,18 @@ namespace
 {
     constexpr int defaultPlayingCapacity = 8;
 
+    /** Adds numFrames voice frames into an output channel. */
+    void addFrames (float* destination, const float* frames, int numFrames) noexcept
+    {
+        juce::FloatVectorOperations::add (destination, frames, numFrames);
+    }
+
+    void addFrames (double* destination, const float* frames, int numFrames) noexcept
+    {
+        for (int i = 0; i < numFrames; ++i)
+            destination[i] += (double) frames[i];
+    }
+
     float pressureFraction (juce::MPEValue value) noexcept
     {
         return (float) value.as14BitInt() / 16383.0f;
@@ -281,17 +293,24 @@ void MPESamplerVoice::render (juce::AudioBuffer<OutputType>& output, int startSa
 
     bool endsInThisCall = false;
 
+    auto& envelope0 = envelopes[0];
+    auto& envelope1 = envelopes[1];
+
     for (int i = startSample; i < endSample; ++i)
     {
-        const auto envelopeValue = envelopes[0].getNextSample();
+        const auto envelopeValue = envelope0.getNextSample();
         envelopeA[i] = envelopeValue;
-        envelopeB[i] = envelopes[1].getNextSample();
+        envelopeB[i] = envelope1.getNextSample();
+        amps[i] = envelopeValue;
 
-        // The level reads the pressure source at this frame.
-        amps[i] = envelopeValue * level.getNextModulatedParameterValue (0, i);
-
-        endsInThisCall = endsInThisCall || envelopes[0].state == ADSR::idle;
+        endsInThisCall = endsInThisCall || envelope0.state == ADSR::idle;
     }
+
+    // The level reads its source (the pressure) at each frame, once every source
+    // of the stretch is written: the envelopes and the level do not depend on
+    // each other, so they run in separate, tighter loops.
+    for (int i = startSample; i < endSample; ++i)
+        amps[i] *= level.getNextModulatedParameterValue (0, i);
 
     // 2. The playing samples, each over the whole stretch, summed into the
     // voice's buffer. A note-off sample waits in silence, its position held,
@@ -456,25 +475,60 @@ void MPESamplerVoice::render (juce::AudioBuffer<OutputType>& output, int startSa
 
     frameView.numSamples = 1;
 
-    const bool hasEffects = std::any_of (effects.begin(), effects.end(), [] (const auto& e) { return e != nullptr; });
+    // The effects to run, in order; one effect (the usual per-voice filter) is called
+    // without walking the list at every frame.
+    const auto numEffects = std::count_if (effects.begin(), effects.end(), [] (const auto& e) { return e != nullptr; });
+    const bool hasEffects = numEffects > 0;
 
-    for (int i = startSample; i < endSample; ++i)
+    if (hasEffects)
     {
-        if (contributed[(size_t) i] == 0)
-            continue;
+        Effect* onlyEffect = nullptr;
 
-        if (hasEffects)
+        if (numEffects == 1)
+            onlyEffect = std::find_if (effects.begin(), effects.end(), [] (const auto& e) { return e != nullptr; })->get();
+
+        for (int i = startSample; i < endSample; ++i)
         {
+            if (contributed[(size_t) i] == 0)
+                continue;
+
+            auto* const viewChannels = frameView.channels.data();
+
             for (int c = 0; c < numOutputChannels; ++c)
-                frameView.channels[(size_t) c] = voiceChannels[c] + i;
+                viewChannels[c] = voiceChannels[c] + i;
 
-            for (auto& effect : effects)
-                if (effect != nullptr)
-                    effect->processAudio (frameView);
+            if (onlyEffect != nullptr)
+                onlyEffect->processAudio (frameView);
+            else
+                for (auto& effect : effects)
+                    if (effect != nullptr)
+                        effect->processAudio (frameView);
+
+            for (int c = 0; c < numOutputChannels; ++c)
+                outputChannels[c][i] += (OutputType) voiceChannels[c][i];
         }
+    }
+    else
+    {
+        // Without effects the frames go out in runs of sounding frames.
+        for (int i = startSample; i < endSample;)
+        {
+            if (contributed[(size_t) i] == 0)
+            {
+                ++i;
+                continue;
+            }
 
-        for (int c = 0; c < numOutputChannels; ++c)
-            outputChannels[c][i] += (OutputType) voiceChannels[c][i];
+            auto runEnd = i + 1;
+
+            while (runEnd < endSample && contributed[(size_t) runEnd] != 0)
+                ++runEnd;
+
+            for (int c = 0; c < numOutputChannels; ++c)
+                addFrames (outputChannels[c] + i, voiceChannels[c] + i, runEnd - i);
+
+            i = runEnd;
+        }
     }
 
     // The note ends when its envelope has gone idle, or when no playing sample

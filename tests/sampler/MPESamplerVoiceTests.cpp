@@ -334,6 +334,38 @@ TEST (MPESamplerVoice, AlwaysModeSumsItsSamplesAndFiltersOncePerFrame)
     EXPECT_EQ (both.getSample (1, 12), 0.75f);
 }
 
+TEST (MPESamplerVoice, SeveralEffectsRunInListOrderOnEveryFrame)
+{
+    /** Adds an offset to the frame, so that its place in the list shows in the output. */
+    struct OffsetEffect : public CountingEffect
+    {
+        void processAudio (Ondara::AudioBufferInfo<float>& view) override
+        {
+            ++calls;
+            for (auto* ch : view.channels)
+                *ch += 0.5f;
+        }
+    };
+
+    VoiceRig rig;
+    rig.play (PlinkoraTest::makeImpulse (1, 100, 10, 0.25f), 44100.0);
+    auto offset = std::make_shared<OffsetEffect>();
+    auto doubling = std::make_shared<CountingEffect>();
+    rig.voice.effects = { offset, nullptr, doubling };
+
+    juce::AudioBuffer<float> out (2, 50);
+    out.clear();
+    rig.voice.renderNextBlock (out, 0, 50);
+
+    EXPECT_EQ (offset->calls, 50);
+    EXPECT_EQ (doubling->calls, 50);
+    for (int c = 0; c < 2; ++c)
+    {
+        EXPECT_EQ (out.getSample (c, 5), 1.0f);         // (0 + 0.5) * 2
+        EXPECT_EQ (out.getSample (c, 10), 1.5f);        // (0.25 + 0.5) * 2
+    }
+}
+
 TEST (MPESamplerVoice, ExpressionAndModulationSources)
 {
     VoiceRig rig (96000.0);
