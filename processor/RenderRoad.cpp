@@ -152,10 +152,7 @@ bool HalcyraAudioProcessor::sampleFolderChecked()
     if (folderCheckJob == nullptr)
         return true; // never prepared: nothing to render anyway
 
-    if (folderCheckQueued.load())
-        return ! samplerLoader.threadPool->contains (folderCheckJob.get());
-
-    return false;
+    return folderCheckQueued.load() && folderCheckJob->hasFinished();
 }
 
 void HalcyraAudioProcessor::requestInstrument (int index)
