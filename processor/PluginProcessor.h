@@ -152,12 +152,13 @@ private:
         `offsetInHostBlock` samples into the host's block. */
     void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int offsetInHostBlock);
 
-    /** Asks for the first sample-folder check on the loader thread; true once
-        a check has a result. */
-    bool sampleFolderChecked();
-
     /** Queues the load of instrument i's description ("<name>.xml"). */
     void requestInstrument (int index);
+
+    /** Feeds a modulated parameter its value and its two slots; `firstAmount`
+        is the index of the target's first amount parameter. */
+    void feedModulatedParameter (Ondara::ModulationParameter<float>& target, float value,
+                                 int firstAmount, MPESamplerVoice* voice);
 
     void feedLfos (int numRenderSamples);
     void runEffectChain (int numRenderSamples);
@@ -180,7 +181,7 @@ private:
 
     // Work of the render road that has to happen off the audio thread.
     std::unique_ptr<FolderCheckJob> folderCheckJob;
-    std::atomic<bool> folderCheckQueued { false };
+    bool folderCheckQueued = false;                      // audio thread only
 
     juce::MidiBuffer scaledMidi, chunkMidi;
     PendingNoteOffs pendingNoteOffs;

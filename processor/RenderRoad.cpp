@@ -15,18 +15,10 @@ namespace
         return waveforms[jlimit (0, 3, shape)];
     }
 
-    float decibelsOrFloor (float level) noexcept
-    {
-        return level <= 0.0f ? -100.0f : jmax (20.0f * std::log10 (level), -100.0f);
-    }
-
     /** A modulated parameter's last value for channel 0, within its range. */
     float clampedLastValue (const Ondara::ModulationParameter<float>& p) noexcept
     {
-        const auto v = p.lastValues.empty() ? 0.0f : p.lastValues.front();
-        if (v < p.minValue) return p.minValue;
-        if (v > p.maxValue) return p.maxValue;
-        return v;
+        return jlimit (p.minValue, p.maxValue, p.lastValues.empty() ? 0.0f : p.lastValues.front());
     }
 }
 
@@ -147,14 +139,6 @@ void HalcyraAudioProcessor::processBlock (AudioBuffer<float>& buffer, MidiBuffer
     }
 }
 
-bool HalcyraAudioProcessor::sampleFolderChecked()
-{
-    if (folderCheckJob == nullptr)
-        return true; // never prepared: nothing to render anyway
-
-    return folderCheckQueued.load() && folderCheckJob->hasFinished();
-}
-
 void HalcyraAudioProcessor::requestInstrument (int index)
 {
     instrumentLoaded = false;
@@ -186,18 +170,15 @@ void HalcyraAudioProcessor::renderBlock (AudioBuffer<float>& buffer, MidiBuffer&
     };
 
     // The first look at the sample folder happens on the loader thread; stay
-    // silent until it has a result.
-    if (! folderCheckQueued.load())
+    // silent until it has a result. (prepareToPlay made the job.)
+    if (! folderCheckQueued)
     {
-        if (folderCheckJob == nullptr)
-            return silent();
-
         folderCheckQueued = true;
         samplerLoader.threadPool->addJob (folderCheckJob.get(), false);
         return silent();
     }
 
-    if (! sampleFolderChecked() || ! sampleDownloader.validateFiles (false))
+    if (! folderCheckJob->hasFinished() || ! sampleDownloader.validateFiles (false))
         return silent();
 
     const auto instrument = (int16) (int) raw (P::inst);
@@ -220,13 +201,11 @@ void HalcyraAudioProcessor::renderBlock (AudioBuffer<float>& buffer, MidiBuffer&
     // piece of a split block continues from the piece before it.
     if (offsetInHostBlock > 0 && transportFollowed)
     {
-        transport.position += transport.lastBlockSize;
-        transport.lastBlockSize = numSamples;
+        transport.continueWith (numSamples);
     }
     else
     {
-        transport.followTransport (getPlayHead(), numSamples);
-        transport.position += offsetInHostBlock;
+        transport.followTransport (getPlayHead(), numSamples, offsetInHostBlock);
         transportFollowed = true;
     }
 
@@ -257,10 +236,7 @@ void HalcyraAudioProcessor::renderBlock (AudioBuffer<float>& buffer, MidiBuffer&
 
     runEffectChain (numRenderSamples);
 
-    const auto channelsToCopy = jmin (oversampledBlock.getNumChannels(), (size_t) renderBuffer.getNumChannels());
-    const auto samplesToCopy = jmin ((size_t) numRenderSamples, oversampledBlock.getNumSamples());
-    for (size_t c = 0; c < channelsToCopy; ++c)
-        FloatVectorOperations::copy (oversampledBlock.getChannelPointer (c), renderBuffer.getReadPointer ((int) c), (int) samplesToCopy);
+    oversampledBlock.copyFrom (renderBuffer, 0, 0, (size_t) numRenderSamples);
 
     dsp::AudioBlock<float> hostBlock (buffer.getArrayOfWritePointers(), (size_t) buffer.getNumChannels(), (size_t) numSamples);
     oversampling->processSamplesDown (hostBlock);
@@ -291,12 +267,13 @@ void HalcyraAudioProcessor::feedLfos (int numRenderSamples)
     {
         const bool synced = raw (m.sync) != 0.0f;
 
+        const auto syncIndex = (float) (int) raw (m.rateSync);
+
         if (synced)
-            if (const auto phase = transport.getSyncedPhase ((float) (int) raw (m.rateSync), hostSampleRate))
+            if (const auto phase = transport.getSyncedPhase (syncIndex, hostSampleRate))
                 m.lfo.oscillator.phase = *phase;
 
-        const double hz = synced ? transport.getSyncedFrequency ((float) (int) raw (m.rateSync))
-                                 : (double) raw (m.rate);
+        const double hz = synced ? transport.getSyncedFrequency (syncIndex) : (double) raw (m.rate);
 
         m.lfo.oscillator.setFrequency ((float) hz);
         m.lfo.oscillator.waveform = waveformForShape ((int) raw (m.shape));
@@ -315,12 +292,10 @@ void HalcyraAudioProcessor::runEffectChain (int numRenderSamples)
     auto& view = chainView;
     view.numSamples = numRenderSamples;
 
-    // Feeds one modulated parameter from its value and its two slots.
+    // The global effects read per-note sources from the block's first voice.
     auto feed = [this] (Ondara::ModulationParameter<float>& target, float value, int firstSlot)
     {
-        target.setParameterValue (value, { raw (firstSlot) / 100.0f, raw (firstSlot + 2) / 100.0f });
-        target.setModulationSource (getModSource ((int) raw (firstSlot + 1), nullptr), 0);
-        target.setModulationSource (getModSource ((int) raw (firstSlot + 3), nullptr), 1);
+        feedModulatedParameter (target, value, firstSlot, nullptr);
     };
 
     feed (decimation.rate, raw (P::sRate) + raw (P::sRate), P::sRateMA1);
@@ -356,12 +331,21 @@ void HalcyraAudioProcessor::followOutputLevel (const AudioBuffer<float>& buffer)
 
     for (int s = 0; s < buffer.getNumSamples(); ++s)
     {
-        levelLeft = decibelsOrFloor (levelFollower.processSample (0, left[s]));
-        levelRight = decibelsOrFloor (levelFollower.processSample (1, right[s]));
+        levelLeft = Decibels::gainToDecibels (levelFollower.processSample (0, left[s]), -100.0f);
+        levelRight = Decibels::gainToDecibels (levelFollower.processSample (1, right[s]), -100.0f);
     }
 }
 
 //==============================================================================
+void HalcyraAudioProcessor::feedModulatedParameter (Ondara::ModulationParameter<float>& target, float value,
+                                                    int firstAmount, MPESamplerVoice* voice)
+{
+    // A target's parameters stand in host order: amount 1, source 1, amount 2, source 2.
+    target.setParameterValue (value, { raw (firstAmount) / 100.0f, raw (firstAmount + 2) / 100.0f });
+    target.setModulationSource (getModSource ((int) raw (firstAmount + 1), voice), 0);
+    target.setModulationSource (getModSource ((int) raw (firstAmount + 3), voice), 1);
+}
+
 std::shared_ptr<Ondara::ModulationSource<float>> HalcyraAudioProcessor::getModSource (int index, MPESamplerVoice* voice)
 {
     if (voice == nullptr)
@@ -435,13 +419,8 @@ void HalcyraAudioProcessor::setupFilters (bool force)
             sawActiveVoice = true;
         }
 
-        filter.cutoff.setParameterValue (raw (P::cutoff), { raw (P::cutoffMA1) / 100.0f, raw (P::cutoffMA2) / 100.0f });
-        filter.cutoff.setModulationSource (getModSource ((int) raw (P::cutoffMS1), voice), 0);
-        filter.cutoff.setModulationSource (getModSource ((int) raw (P::cutoffMS2), voice), 1);
-
-        filter.resonance.setParameterValue (raw (P::res), { raw (P::resMA1) / 100.0f, raw (P::resMA2) / 100.0f });
-        filter.resonance.setModulationSource (getModSource ((int) raw (P::resMS1), voice), 0);
-        filter.resonance.setModulationSource (getModSource ((int) raw (P::resMS2), voice), 1);
+        feedModulatedParameter (filter.cutoff, raw (P::cutoff), P::cutoffMA1, voice);
+        feedModulatedParameter (filter.resonance, raw (P::res), P::resMA1, voice);
     }
 
     if (! sawActiveVoice)

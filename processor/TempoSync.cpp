@@ -33,7 +33,7 @@ double TempoSync::calculateSyncTime (double bpm, float index)
     return thirtySecond / 3.0 * 2.0;
 }
 
-void TempoSync::followTransport (juce::AudioPlayHead* playHead, int numSamples)
+void TempoSync::followTransport (juce::AudioPlayHead* playHead, int numSamples, int offsetInHostBlock)
 {
     const auto info = playHead != nullptr ? playHead->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
 
@@ -62,6 +62,13 @@ void TempoSync::followTransport (juce::AudioPlayHead* playHead, int numSamples)
             position = expected;
     }
 
+    position += offsetInHostBlock;
+    lastBlockSize = numSamples;
+}
+
+void TempoSync::continueWith (int numSamples) noexcept
+{
+    position += lastBlockSize;
     lastBlockSize = numSamples;
 }
 

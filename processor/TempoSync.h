@@ -25,8 +25,13 @@ public:
         last known tempo (120 until a host has told one), so synced LFOs keep
         running instead of freezing. While playing, a position within 29 samples
         of where the previous block ended counts as a seamless continuation.
+        `offsetInHostBlock` is where this piece starts inside the host's block.
     */
-    void followTransport (juce::AudioPlayHead* playHead, int numSamples);
+    void followTransport (juce::AudioPlayHead* playHead, int numSamples, int offsetInHostBlock = 0);
+
+    /** For a later piece of a host block split into pieces: the play head still
+        tells the block's start, so the position runs on from the piece before. */
+    void continueWith (int numSamples) noexcept;
 
     /** The phase (0..1) that a synced LFO with sync value `syncIndex` must have at
         the start of this block, or nothing when the transport is stopped or the
