@@ -57,23 +57,6 @@ namespace
         return nullptr;
     }
 
-    /** Replaces the tree's state by the document's, keeping the tree's own
-        type even when the document spells it in other letter case. */
-    void replaceTree (AudioProcessorValueTreeState& tree, const XmlElement& document)
-    {
-        const auto type = tree.state.getType();
-        auto loaded = ValueTree::fromXml (document);
-
-        if (loaded.getType() != type)
-        {
-            ValueTree renamed (type);
-            renamed.copyPropertiesAndChildrenFrom (loaded, nullptr);
-            loaded = renamed;
-        }
-
-        tree.replaceState (loaded);
-    }
-
     void launchNativeSaveDialog (FileChooser& chooser, int flags, std::function<void (const File&)> onChosen)
     {
         chooser.launchAsync (flags, [onChosen = std::move (onChosen)] (const FileChooser& fc)
@@ -84,6 +67,21 @@ namespace
 }
 
 //==============================================================================
+void SorvanePresets::replaceTree (AudioProcessorValueTreeState& tree, const XmlElement& document)
+{
+    const auto type = tree.state.getType();
+    auto loaded = ValueTree::fromXml (document);
+
+    if (loaded.getType() != type)
+    {
+        ValueTree renamed (type);
+        renamed.copyPropertiesAndChildrenFrom (loaded, nullptr);
+        loaded = renamed;
+    }
+
+    tree.replaceState (loaded);
+}
+
 SorvanePresets::SorvanePresets()
     : clock ([] { return Time::currentTimeMillis(); }),
       saveDialogLauncher (launchNativeSaveDialog)

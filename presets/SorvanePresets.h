@@ -120,6 +120,11 @@ public:
     std::shared_ptr<juce::ComboBox> presetBox;
 
 protected:
+    /** Replaces the tree's state by a preset document or host state, keeping
+        the tree's own type even when the document spells it in other letter
+        case. */
+    static void replaceTree (juce::AudioProcessorValueTreeState& tree, const juce::XmlElement& document);
+
     /** The steps of loadPreset and savePreset on the given tree. */
     void loadPresetInto (juce::AudioProcessorValueTreeState& tree, const juce::String& presetName, bool isUserPreset);
     void savePresetFrom (juce::AudioProcessorValueTreeState& tree, juce::Component& parent);

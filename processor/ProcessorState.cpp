@@ -89,11 +89,7 @@ void HalcyraAudioProcessor::setStateInformation (const void* data, int sizeInByt
     firstLoad = restoredFirstLoad && ! holdsParameters;
 
     if (replacesParameters)
-    {
-        // Keep the tree's own type whatever the letter case of the stored tag.
-        xml->setTagName (apvts.state.getType().toString());
-        apvts.replaceState (ValueTree::fromXml (*xml));
-    }
+        replaceTree (apvts, *xml);
 
     setPresetName (presetName);
 }
