@@ -19,7 +19,6 @@ public:
     /** Adds every kept message at sample 0 of the buffer and forgets them. */
     void moveTo (juce::MidiBuffer& buffer);
 
-    bool isEmpty() const noexcept { return numKept == 0 && ! overflowed; }
 
     static constexpr int capacity = 512;
 
