@@ -54,10 +54,8 @@ namespace
 TEST (ModulationRouting, SourceIndicesNameTheLfosAndTheVoiceSources)
 {
     PlayingProcessor p;
-    p.writeInstruments ({ "Typewriter.xml" });
-    p.prepare (48000.0, 256);
+    ASSERT_TRUE (p.startPlayingTypewriter (48000.0, 256));
     auto& proc = *p.processor;
-    ASSERT_TRUE (p.renderUntilLoaded());
 
     const auto& voices = proc.samplerLoader.getVoices();
     ASSERT_GE (voices.size(), 4u);
@@ -120,10 +118,8 @@ TEST (ModulationRouting, WithoutVoicesOnlyTheLfosAreSources)
 TEST (ModulationRouting, VoiceFiltersAreReplacedUnderTheVoiceLock)
 {
     PlayingProcessor p;
-    p.writeInstruments ({ "Typewriter.xml" });
-    p.prepare (48000.0, 256);
+    ASSERT_TRUE (p.startPlayingTypewriter (48000.0, 256));
     auto& proc = *p.processor;
-    ASSERT_TRUE (p.renderUntilLoaded());
 
     auto* voice = proc.samplerLoader.getVoices().front();
     const auto before = voice->effects.at (0);
@@ -161,10 +157,8 @@ TEST (DisplayValues, ShowTheUnmodulatedValuesInTheirParametersUnits)
     };
 
     PlayingProcessor p;
-    p.writeInstruments ({ "Typewriter.xml" });
-    p.prepare (48000.0, 256);
+    ASSERT_TRUE (p.startPlayingTypewriter (48000.0, 256));
     auto& proc = *p.processor;
-    ASSERT_TRUE (p.renderUntilLoaded());
 
     for (auto value : { &Case::first, &Case::second })
     {
@@ -220,10 +214,8 @@ TEST (DisplayValues, AnLfoMovesAGlobalTargetAndAnIdleEnvelopeDoesNot)
 TEST (DisplayValues, CutoffFollowsTheLastSoundingVoiceAndItsOwnSources)
 {
     PlayingProcessor p;
-    p.writeInstruments ({ "Typewriter.xml" });
-    p.prepare (48000.0, 256);
+    ASSERT_TRUE (p.startPlayingTypewriter (48000.0, 256));
     auto& proc = *p.processor;
-    ASSERT_TRUE (p.renderUntilLoaded());
 
     p.set ("cutoff", 1000.0f);
     p.set ("cutoffMS1", 7.0f);   // Key
@@ -285,10 +277,8 @@ TEST (TempoSyncedLfo, RunsAtTheSyncedRateWhateverThePlayHeadReports)
     {
         SCOPED_TRACE (c.name);
         PlayingProcessor p;
-        p.writeInstruments ({ "Typewriter.xml" });
-        p.prepare (48000.0, 512);
+        ASSERT_TRUE (p.startPlayingTypewriter (48000.0, 512));
         auto& proc = *p.processor;
-        ASSERT_TRUE (p.renderUntilLoaded());
 
         HostPlayHead head;
         proc.setPlayHead (c.usePlayHead ? &head : nullptr);
@@ -320,10 +310,8 @@ TEST (TempoSyncedLfo, ThePlayingPositionSetsThePhase)
     {
         SCOPED_TRACE (c.position);
         PlayingProcessor p;
-        p.writeInstruments ({ "Typewriter.xml" });
-        p.prepare (48000.0, 512);
+        ASSERT_TRUE (p.startPlayingTypewriter (48000.0, 512));
         auto& proc = *p.processor;
-        ASSERT_TRUE (p.renderUntilLoaded());
 
         HostPlayHead head;
         proc.setPlayHead (&head);
@@ -342,10 +330,8 @@ TEST (TempoSyncedLfo, ThePlayingPositionSetsThePhase)
     // the play head gives is that of the first piece.
     {
         PlayingProcessor p;
-        p.writeInstruments ({ "Typewriter.xml" });
-        p.prepare (48000.0, 512);
+        ASSERT_TRUE (p.startPlayingTypewriter (48000.0, 512));
         auto& proc = *p.processor;
-        ASSERT_TRUE (p.renderUntilLoaded());
 
         HostPlayHead head;
         proc.setPlayHead (&head);

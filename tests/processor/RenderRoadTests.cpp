@@ -168,9 +168,7 @@ TEST (RenderTiming, ANoteKeepsItsMomentInTheBlock)
     {
         SCOPED_TRACE (String (c.numSamples) + " samples, note at " + String (c.notePosition));
         PlayingProcessor p;
-        p.writeInstruments ({ "Typewriter.xml" });
-        p.prepare (48000.0, c.blockSize);
-        ASSERT_TRUE (p.renderUntilLoaded());
+        ASSERT_TRUE (p.startPlayingTypewriter (48000.0, c.blockSize));
 
         const auto out = p.render ({ { noteOn(), c.notePosition } }, c.numSamples);
 
@@ -186,10 +184,8 @@ TEST (RenderTiming, ANoteKeepsItsMomentInTheBlock)
 TEST (RenderTiming, AReleasedNoteEndsInSilence)
 {
     PlayingProcessor p;
-    p.writeInstruments ({ "Typewriter.xml" });
-    p.prepare (48000.0, 480);
+    ASSERT_TRUE (p.startPlayingTypewriter (48000.0, 480));
     auto& proc = *p.processor;
-    ASSERT_TRUE (p.renderUntilLoaded());
 
     EXPECT_EQ (peak (p.render()), 0.0f);
     EXPECT_EQ (proc.levelLeft.load(), -100.0f);

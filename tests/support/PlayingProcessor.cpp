@@ -59,6 +59,13 @@ juce::AudioBuffer<float> PlayingProcessor::render (std::initializer_list<std::pa
     return render (midi, numSamples);
 }
 
+bool PlayingProcessor::startPlayingTypewriter (double sampleRate, int newBlockSize)
+{
+    writeInstruments ({ "Typewriter.xml" });
+    prepare (sampleRate, newBlockSize);
+    return renderUntilLoaded();
+}
+
 bool PlayingProcessor::renderUntilLoaded (int timeLimitMs)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeLimitMs;

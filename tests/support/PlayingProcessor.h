@@ -38,6 +38,10 @@ public:
         False when that does not happen within the time limit. */
     bool renderUntilLoaded (int timeLimitMs = 5000);
 
+    /** The usual start of a test: the test instrument as "Typewriter.xml",
+        the processor prepared, and rendered until that instrument plays. */
+    bool startPlayingTypewriter (double sampleRate, int blockSize);
+
     /** Waits, without rendering, until the loader pool holds no job. */
     bool waitForLoader (int timeLimitMs = 5000);
 
