@@ -2,6 +2,8 @@
 
 #include "AudioBufferInfo.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 namespace Ondara
 {
 
@@ -18,6 +20,14 @@ public:
     virtual void setup (double sampleRate, int blockSize, int numChannels, int numModSources) = 0;
     virtual void processAudio (AudioBufferInfo<SampleType>& buffer) = 0;
     virtual ~AudioEffect() = default;
+
+protected:
+    /** The framework's processing spec for setup()'s arguments; negative
+        counts read as 0. */
+    static juce::dsp::ProcessSpec makeProcessSpec (double sampleRate, int blockSize, int numChannels) noexcept
+    {
+        return { sampleRate, (juce::uint32) juce::jmax (0, blockSize), (juce::uint32) juce::jmax (0, numChannels) };
+    }
 };
 
 } // namespace Ondara

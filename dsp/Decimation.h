@@ -40,7 +40,7 @@ public:
         postFilter.minValue = 0;
         postFilter.maxValue = 1;
 
-        spec = { sampleRate, (juce::uint32) juce::jmax (0, blockSize), (juce::uint32) juce::jmax (0, numChannels) };
+        spec = this->makeProcessSpec (sampleRate, blockSize, numChannels);
 
         holdCounters.assign ((size_t) juce::jmax (0, numChannels), SampleType (0));
         heldSamples.resize ((size_t) juce::jmax (0, numChannels));   // held samples survive a new setup

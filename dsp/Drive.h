@@ -35,8 +35,7 @@ public:
         mix.minValue = 0;
         mix.maxValue = 1;
 
-        const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax (0, blockSize),
-                                            (juce::uint32) juce::jmax (0, numChannels) };
+        const auto spec = this->makeProcessSpec (sampleRate, blockSize, numChannels);
 
         envelopeFollower.prepare (spec);
         envelopeFollower.setAttackTime (5);

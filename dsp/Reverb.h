@@ -41,8 +41,7 @@ public:
         // Handing the fully wet settings over before the framework resets its gain
         // smoothing means no dry signal leaks into the wet path after a new setup.
         reverbProcessor.setParameters (reverbParameters);
-        reverbProcessor.prepare ({ sampleRate, (juce::uint32) juce::jmax (0, blockSize),
-                                   (juce::uint32) juce::jmax (0, numChannels) });
+        reverbProcessor.prepare (this->makeProcessSpec (sampleRate, blockSize, numChannels));
     }
 
     void processAudio (AudioBufferInfo<SampleType>& buffer) override

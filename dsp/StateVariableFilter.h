@@ -34,7 +34,7 @@ public:
         resonance.minValue = 0;
         resonance.maxValue = 100;
 
-        spec = { sampleRate, (juce::uint32) juce::jmax (0, blockSize), (juce::uint32) juce::jmax (0, numChannels) };
+        spec = this->makeProcessSpec (sampleRate, blockSize, numChannels);
         filter.prepare (spec);
         filter.reset();
     }
