@@ -19,8 +19,8 @@ CHECK="$HERE/render_check.py"
 
 RATE=48000
 PERIOD=512
-RECORD_SECONDS=6      # the phrase ends about 3.5 s after the recording starts
-SETTLE_SECONDS=0.5    # the instrument runs this long, plus the phrase's first second, before a note
+RECORD_SECONDS=7      # the phrase ends about 4.5 s after the recording starts
+SETTLE_SECONDS=0.5    # the instrument runs this long, plus the phrase's first two seconds, before a note
 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/plinkora-render.XXXXXX")"
 PIDS=()
@@ -123,8 +123,9 @@ PIDS+=("$CAPTURE")
 wait_for 5 "jack_capture to connect" recorded
 sleep "$SETTLE_SECONDS"
 
-# The sequencer starts its clock when it starts; the phrase's first note comes a
-# second later, long after the two connections below are made.
+# The sequencer starts its clock when it starts; the phrase's first note comes
+# two seconds later, so that even a busy machine has made the two connections
+# below by then.
 # shellcheck disable=SC2046
 jack_midiseq seq $(python3 "$CHECK" phrase "$RATE") >"$WORK/midiseq.log" 2>&1 &
 PIDS+=($!)

@@ -23,7 +23,7 @@ import wave
 
 # The phrase: (MIDI note, start in seconds after the sequencer starts, length in seconds).
 # Note names as the instrument descriptions use them: C3 = 60, A3 = 69 (440 Hz).
-PHRASE = [(69, 1.0, 1.0), (81, 2.5, 0.5)]
+PHRASE = [(69, 2.0, 1.0), (81, 3.5, 0.5)]
 SEQUENCE_LOOP_SECONDS = 60.0  # longer than any run, so the phrase plays once
 
 ROOT_NOTE = 69
