@@ -1,0 +1,99 @@
+#include "support/EditorWindow.h"
+
+#include "content/MessageWindow.h"
+#include "support/MessageLoop.h"
+
+using namespace juce;
+
+namespace PlinkoraTest
+{
+EditorWindow::EditorWindow (HalcyraAudioProcessor& processor)
+{
+    auto* made = processor.createEditorIfNeeded();
+    editorComponent.reset (dynamic_cast<HalcyraAudioProcessorEditor*> (made));
+    jassert (editorComponent != nullptr);
+
+    editorComponent->addToDesktop (ComponentPeer::windowIsResizable | ComponentPeer::windowHasTitleBar);
+    editorComponent->setTopLeftPosition (40, 40);
+    editorComponent->setVisible (true);
+    dispatchPending();
+}
+
+EditorWindow::~EditorWindow()
+{
+    close();
+}
+
+void EditorWindow::close()
+{
+    if (editorComponent == nullptr)
+        return;
+
+    auto& processor = *editorComponent->getAudioProcessor();
+    processor.editorBeingDeleted (editorComponent.get());
+    editorComponent.reset();
+    dispatchPending();
+}
+
+ComponentPeer& EditorWindow::peer() const
+{
+    auto* p = editorComponent->getPeer();
+    jassert (p != nullptr);
+    return *p;
+}
+
+Point<float> EditorWindow::toWindow (Component& target, Point<int> position) const
+{
+    return editorComponent->getLocalPoint (&target, position).toFloat();
+}
+
+void EditorWindow::mouseEvent (Point<float> position, ModifierKeys buttons)
+{
+    peer().handleMouseEvent (MouseInputSource::InputSourceType::mouse, position, buttons,
+                             MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation,
+                             Time::currentTimeMillis());
+}
+
+void EditorWindow::mouseDown (Component& target, Point<int> position)
+{
+    const auto p = toWindow (target, position);
+    mouseEvent (p, {});
+    mouseEvent (p, ModifierKeys::leftButtonModifier);
+}
+
+void EditorWindow::mouseUp (Component& target, Point<int> position)
+{
+    mouseEvent (toWindow (target, position), {});
+}
+
+void EditorWindow::click (Component& target, Point<int> position)
+{
+    mouseDown (target, position);
+    mouseUp (target, position);
+    dispatchPending (20);
+}
+
+void EditorWindow::click (Component& target)
+{
+    click (target, target.getLocalBounds().getCentre());
+}
+
+void EditorWindow::type (const KeyPress& key)
+{
+    peer().handleKeyPress (key);
+}
+
+Image EditorWindow::snapshot() const
+{
+    return editorComponent->createComponentSnapshot (editorComponent->getLocalBounds(), true, 1.0f);
+}
+
+Component* EditorWindow::findDialog() const
+{
+    for (auto* child : editorComponent->getChildren())
+        if (dynamic_cast<MessageWindow*> (child) != nullptr)
+            return child;
+
+    return nullptr;
+}
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "processor/PluginProcessor.h"
+#include "ui/PluginEditor.h"
+
+#include <memory>
+
+namespace PlinkoraTest
+{
+/** The processor's editor in a real window on the desktop, as a host shows it:
+    made by createEditor, put on the desktop and made visible. Mouse and key
+    input goes through the window's peer, so the framework delivers it as it
+    delivers the window system's events (hit testing, modal state, focus).
+    Destroying the object closes the window and deletes the editor. */
+class EditorWindow
+{
+public:
+    explicit EditorWindow (HalcyraAudioProcessor& processor);
+    ~EditorWindow();
+
+    HalcyraAudioProcessorEditor& editor() const noexcept { return *editorComponent; }
+    juce::ComponentPeer& peer() const;
+
+    /** Closes the window and deletes the editor, as a host does. */
+    void close();
+    bool isOpen() const noexcept { return editorComponent != nullptr; }
+
+    /** Left-button press and release at a point of a component (its own
+        coordinates; the centre when not given). */
+    void click (juce::Component& target);
+    void click (juce::Component& target, juce::Point<int> position);
+    void mouseDown (juce::Component& target, juce::Point<int> position);
+    void mouseUp (juce::Component& target, juce::Point<int> position);
+
+    /** A key typed into the window; it reaches the focused component. */
+    void type (const juce::KeyPress& key);
+
+    /** The editor and its children as drawn now. */
+    juce::Image snapshot() const;
+
+    /** The dialog currently shown over the editor, or null. */
+    juce::Component* findDialog() const;
+
+private:
+    juce::Point<float> toWindow (juce::Component& target, juce::Point<int> position) const;
+    void mouseEvent (juce::Point<float> position, juce::ModifierKeys buttons);
+
+    std::unique_ptr<HalcyraAudioProcessorEditor> editorComponent;
+};
+}
