@@ -193,9 +193,11 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (HalcyraAudioProcessor&
         sync.setName ("Sync");
         sync.setButtonText ("Sync");
         sync.setClickingTogglesState (true);
-        sync.addListener (this);
         addAndMakeVisible (sync);
         syncAttachment[i] = std::make_unique<AudioProcessorValueTreeState::ButtonAttachment> (apvts, "sync" + letter, sync);
+        // Listening from here on: the attachment's first update is not a
+        // change to show, so both modulators stay visible until A is switched on.
+        sync.addListener (this);
 
         addAndMakeVisible (rateSyncKnob[i]);
         rateSyncKnob[i].setParameter ("Rate", "", "rateSync" + letter, apvts, 0, ModulatorSlider::right, lookAndFeel->palette);
@@ -458,6 +460,8 @@ void HalcyraAudioProcessorEditor::resized()
         { nextPresetButton.get(), 520, 5, 30, 30 },
         { saveButton.get(), 560, 5, 30, 30 },
         { randomButton.get(), 600, 5, 30, 30 },
+        // The preset bar's last button, at the bar's 40-unit pitch before the gain.
+        { keyboardButton.get(), 640, 5, 30, 30 },
         { &gainSlider, 680, 11.5f, 140, 17 },
         { &resKnob, 335, 40, 100, 100 },
         { &cutoffKnob, 335, 140, 100, 100 },

@@ -63,6 +63,9 @@ public:
         in the current window. */
     juce::Rectangle<int> toPixels (float x, float y, float width, float height) const;
 
+    /** The picture of the selected instrument, drawn by paint. */
+    juce::Drawable* getInstrumentPicture() const;
+
     static constexpr double designAspect = 2.342857142857143;         // 820 / 350
     static constexpr double keyboardDesignAspect = 1.6734693877551021; // 820 / 490
 
@@ -124,7 +127,6 @@ private:
     void stepInstrument (int direction);
     void offerDownload();
     void downloadAnswered (int result);
-    juce::Drawable* getInstrumentPicture() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalcyraAudioProcessorEditor)
 };

@@ -13,9 +13,14 @@ EditorWindow::EditorWindow (HalcyraAudioProcessor& processor)
     editorComponent.reset (dynamic_cast<HalcyraAudioProcessorEditor*> (made));
     jassert (editorComponent != nullptr);
 
-    editorComponent->addToDesktop (ComponentPeer::windowIsResizable | ComponentPeer::windowHasTitleBar);
-    editorComponent->setTopLeftPosition (40, 40);
-    editorComponent->setVisible (true);
+    hostWindow = std::make_unique<Component> ("Host window");
+    hostWindow->setBounds (0, 0, 1200, 800);
+    hostWindow->setOpaque (true);
+    hostWindow->addToDesktop (0);
+    hostWindow->setVisible (true);
+
+    hostWindow->addAndMakeVisible (*editorComponent);
+    editorComponent->setTopLeftPosition (0, 0);
     dispatchPending();
 }
 
@@ -32,19 +37,20 @@ void EditorWindow::close()
     auto& processor = *editorComponent->getAudioProcessor();
     processor.editorBeingDeleted (editorComponent.get());
     editorComponent.reset();
+    hostWindow.reset();
     dispatchPending();
 }
 
 ComponentPeer& EditorWindow::peer() const
 {
-    auto* p = editorComponent->getPeer();
+    auto* p = hostWindow->getPeer();
     jassert (p != nullptr);
     return *p;
 }
 
 Point<float> EditorWindow::toWindow (Component& target, Point<int> position) const
 {
-    return editorComponent->getLocalPoint (&target, position).toFloat();
+    return hostWindow->getLocalPoint (&target, position).toFloat();
 }
 
 void EditorWindow::mouseEvent (Point<float> position, ModifierKeys buttons)

@@ -7,11 +7,12 @@
 
 namespace PlinkoraTest
 {
-/** The processor's editor in a real window on the desktop, as a host shows it:
-    made by createEditor, put on the desktop and made visible. Mouse and key
-    input goes through the window's peer, so the framework delivers it as it
-    delivers the window system's events (hit testing, modal state, focus).
-    Destroying the object closes the window and deletes the editor. */
+/** The processor's editor shown the way a host shows it: made by
+    createEditor and placed inside a real window on the desktop (the host's
+    window, which the window manager may size as it likes), at the top left.
+    Mouse and key input goes through that window's peer, so the framework
+    delivers it as it delivers the window system's events (hit testing, modal
+    state, focus). Destroying the object deletes the editor and the window. */
 class EditorWindow
 {
 public:
@@ -45,6 +46,7 @@ private:
     juce::Point<float> toWindow (juce::Component& target, juce::Point<int> position) const;
     void mouseEvent (juce::Point<float> position, juce::ModifierKeys buttons);
 
+    std::unique_ptr<juce::Component> hostWindow;
     std::unique_ptr<HalcyraAudioProcessorEditor> editorComponent;
 };
 }
