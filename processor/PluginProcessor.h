@@ -16,7 +16,6 @@
 
 #include <array>
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -100,13 +99,6 @@ public:
         set has changed, then feeds the filters from cutoff and resonance. */
     void setupFilters (bool force);
 
-    /** Starts the content download (the archive from the content address,
-        then a forced folder check) on a thread of its own, unless one runs
-        already: then it returns false and does nothing. When the download or
-        the check fails, onFailure is called on the message thread. */
-    bool startContentDownload (std::function<void()> onFailure);
-    bool isContentDownloadRunning() const;
-
     /** The theme name, from any thread. */
     juce::String getBackgroundColour() const;
     void setBackgroundColour (const juce::String& themeName);
@@ -128,7 +120,6 @@ public:
     std::unique_ptr<RandomiseParameters> randomiser;
 
 private:
-    std::atomic<bool> contentDownloadRunning { false };
     juce::String backgroundColour { "blueprint" };
     mutable juce::SpinLock backgroundColourLock;
 
