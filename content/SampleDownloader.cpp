@@ -35,10 +35,12 @@ namespace
         return statusCode >= 200 && statusCode < 300;
     }
 
-    /** Hides the overlay from a thread other than the message thread. */
+    /** Hides the overlay from a thread other than the message thread. On a
+        thread that is asked to stop, the wait for the lock gives up, so a
+        message thread that is waiting for that thread cannot deadlock. */
     void hideOverlay (DownloadProgress& progress)
     {
-        const MessageManagerLock lock;
+        const MessageManagerLock lock (Thread::getCurrentThread());
 
         if (lock.lockWasGained())
             progress.setVisible (false);
@@ -145,7 +147,8 @@ bool SampleDownloader::downloadFiles (const String& url, DownloadProgress& progr
     auto lastChange = Time::getMillisecondCounter();
     bool stalled = false;
 
-    while (! task->isFinished())
+    // A download thread that is asked to stop gives the transfer up as failed.
+    while (! task->isFinished() && ! Thread::currentThreadShouldExit())
     {
         Thread::sleep (100);
         writeLine (progressLine (task->getLengthDownloaded(), task->getTotalLength()));
@@ -165,7 +168,8 @@ bool SampleDownloader::downloadFiles (const String& url, DownloadProgress& progr
         }
     }
 
-    const bool succeeded = ! stalled && ! task->hadError() && isSuccessStatus (task->statusCode());
+    const bool succeeded = ! stalled && task->isFinished() && ! task->hadError()
+                            && isSuccessStatus (task->statusCode());
 
     if (! succeeded)
     {
@@ -199,6 +203,14 @@ bool SampleDownloader::unpackArchive (const File& archive)
 
         for (int i = 0; ok && i < zip.getNumEntries(); ++i)
         {
+            // A download thread that is asked to stop leaves the rest; the
+            // next check of the folder finds what is missing.
+            if (Thread::currentThreadShouldExit())
+            {
+                ok = false;
+                break;
+            }
+
             // Symbolic links could point anywhere on the disk: skip them.
             if (zip.getEntry (i)->isSymbolicLink)
                 continue;

@@ -38,7 +38,9 @@ public:
     /** Downloads the archive from url into the user's Downloads folder,
         unpacks it into the sample folder and deletes it. Blocks until done, so
         it must run on a thread of its own, never the message thread. Returns
-        true when the download itself succeeded (a 2xx answer, complete). */
+        true when the download itself succeeded (a 2xx answer, complete).
+        Run on a juce::Thread that is asked to stop, it gives the download up
+        as failed, or stops unpacking, within moments. */
     bool downloadFiles (const juce::String& url, DownloadProgress& progress);
 
     /** How long a download may go without receiving a byte before it is

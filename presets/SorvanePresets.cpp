@@ -140,6 +140,13 @@ void SorvanePresets::detachFromParameters()
 
     listenedParameters.clear();
     apvts = nullptr;
+
+    // Components, so they go here, where the caller guarantees the message
+    // thread, rather than in the destructor, which may run on any thread.
+    fileChooser.reset();
+    presetBox.reset();
+    boxSeen = nullptr;
+    boxLookAndFeel = nullptr;
 }
 
 //==============================================================================
@@ -188,16 +195,43 @@ void SorvanePresets::timerCallback()
 
 void SorvanePresets::syncComboBox()
 {
-    if (presetBox == nullptr)
+    auto* box = getUsableComboBox();
+
+    if (box == nullptr)
         return;
 
     const auto name = presetValue.toString();
 
-    if (presetBox->getText() == name)
+    if (box->getText() == name)
         return;
 
     // No change notification, so the sync never loads a preset.
-    presetBox->setText (name, dontSendNotification);
+    box->setText (name, dontSendNotification);
+}
+
+ComboBox* SorvanePresets::getUsableComboBox()
+{
+    auto* box = presetBox.get();
+
+    if (box == nullptr)
+        return nullptr;
+
+    const auto* lookAndFeel = &box->getLookAndFeel();
+
+    // A new box, or one that sits in its editor, draws with a living
+    // look-and-feel: remember which one.
+    if (box != boxSeen || box->getParentComponent() != nullptr)
+    {
+        boxSeen = box;
+        boxLookAndFeel = lookAndFeel;
+        return box;
+    }
+
+    // The box of a closed editor keeps following the name while it draws
+    // with the same look-and-feel. Once that one has gone (the framework
+    // then hands the box its own default), the box is left alone until the
+    // next editor replaces it.
+    return lookAndFeel == boxLookAndFeel ? box : nullptr;
 }
 
 void SorvanePresets::applyHandOver()
@@ -429,11 +463,13 @@ void SorvanePresets::confirmDelete (const File& file)
 //==============================================================================
 void SorvanePresets::populatePresets()
 {
-    if (presetBox == nullptr)
+    auto* box = getUsableComboBox();
+
+    if (box == nullptr)
         return;
 
-    presetBox->clear (dontSendNotification);
-    *presetBox->getRootMenu() = rootMenu;
+    box->clear (dontSendNotification);
+    *box->getRootMenu() = rootMenu;
 
     userMenu.clear();
     nextUserId = numFactoryPrograms + 1;
@@ -442,7 +478,7 @@ void SorvanePresets::populatePresets()
     addUserFilesToMenu (userFolder);
     addUserFilesToMenu (userFolder.getParentDirectory());
 
-    presetBox->getRootMenu()->addSubMenu ("User", userMenu);
+    box->getRootMenu()->addSubMenu ("User", userMenu);
     syncComboBox();
 }
 

@@ -39,8 +39,11 @@ public:
                 const juce::PopupMenu& menu,
                 int numPrograms);
 
-    /** Stops the timers and stops listening to the parameters and the tree.
-        The processor calls it first in its destructor, before the tree goes. */
+    /** Stops the timers, stops listening to the parameters and the tree, and
+        releases the combo box and the file chooser. The processor calls it
+        first in its destructor, before the tree goes, on the message thread or
+        with the message manager locked, since the timers, the box and the
+        chooser belong to the message thread. */
     void detachFromParameters();
 
     //==============================================================================
@@ -116,7 +119,8 @@ public:
     juce::PopupMenu rootMenu;
     juce::PopupMenu userMenu;
 
-    /** The editor's preset combo box, shared with the editor. */
+    /** The editor's preset combo box, shared with the editor. It stays here
+        when the editor closes and is replaced by the next editor's box. */
     std::shared_ptr<juce::ComboBox> presetBox;
 
 protected:
@@ -150,6 +154,7 @@ private:
     void applyHandOver();
     void markModifiedIfDue (juce::int64 changeTime);
     void syncComboBox();
+    juce::ComboBox* getUsableComboBox();
     bool isOnMessageThread() noexcept;
     void rememberMessageThread() noexcept;
 
@@ -160,6 +165,11 @@ private:
     SaveDialogLauncher saveDialogLauncher;
     std::atomic<juce::Thread::ThreadID> messageThread { nullptr };
     int nextUserId = 0;
+
+    // The box last seen and the look-and-feel it drew with while it sat in its
+    // editor; compared by address only, never used.
+    const juce::ComboBox* boxSeen = nullptr;
+    const juce::LookAndFeel* boxLookAndFeel = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvanePresets)
 };

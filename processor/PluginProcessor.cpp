@@ -28,7 +28,17 @@ HalcyraAudioProcessor::HalcyraAudioProcessor()
 
 HalcyraAudioProcessor::~HalcyraAudioProcessor()
 {
-    // The preset manager is a base and would outlive the tree it listens to.
+    // A running download uses the downloader and the overlay. It is stopped
+    // before the message manager is locked, because it may be waiting for
+    // that lock itself (it gives that wait up when asked to stop).
+    contentDownload.stop();
+
+    // From here on the message thread runs nothing while the overlay, the
+    // timers and the preset combo box go.
+    teardownLock.lockUnlessOnMessageThread();
+
+    // The preset manager is a base and would outlive the tree it listens to;
+    // this also releases the combo box it shares with the editors.
     detachFromParameters();
 
     if (folderCheckJob != nullptr)
@@ -54,6 +64,27 @@ bool HalcyraAudioProcessor::hasEditor() const { return true; }
 bool HalcyraAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     return layouts.getMainOutputChannelSet() == AudioChannelSet::stereo();
+}
+
+//==============================================================================
+bool HalcyraAudioProcessor::startContentDownload (std::function<void()> onFailure)
+{
+    return contentDownload.start (contentUrl, std::move (onFailure));
+}
+
+bool HalcyraAudioProcessor::isContentDownloadRunning() const
+{
+    return contentDownload.isRunning();
+}
+
+void HalcyraAudioProcessor::setContentUrl (const String& url)
+{
+    contentUrl = url;
+}
+
+String HalcyraAudioProcessor::getContentUrl() const
+{
+    return contentUrl;
 }
 
 //==============================================================================

@@ -4,6 +4,7 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "content/ContentDownloadThread.h"
 #include "content/DownloadProgress.h"
 #include "content/SampleDownloader.h"
 #include "dsp/Ondara.h"
@@ -11,11 +12,13 @@
 #include "presets/SorvanePresets.h"
 #include "processor/FolderCheckJob.h"
 #include "processor/PendingNoteOffs.h"
+#include "processor/TeardownLock.h"
 #include "processor/TempoSync.h"
 #include "sampler/SamplerLoader.h"
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -99,11 +102,33 @@ public:
         set has changed, then feeds the filters from cutoff and resonance. */
     void setupFilters (bool force);
 
+    //==============================================================================
+    /** Starts the download of the sample content on a thread of its own,
+        unless one is running (then it returns false and does nothing): the
+        archive is fetched from the content address and unpacked, then the
+        sample folder is checked again against its manifest. When the download
+        or that check fails, onFailure is posted to the message thread. The
+        processor stops a running download before it is destroyed, and then
+        posts nothing. Message thread. */
+    bool startContentDownload (std::function<void()> onFailure);
+
+    /** True while a download started here runs. */
+    bool isContentDownloadRunning() const;
+
+    /** The archive's address: the build's content address unless replaced
+        (a test serves the content from a local server). Message thread. */
+    void setContentUrl (const juce::String& url);
+    juce::String getContentUrl() const;
+
     /** The theme name, from any thread. */
     juce::String getBackgroundColour() const;
     void setBackgroundColour (const juce::String& themeName);
 
     //==============================================================================
+private:
+    TeardownLock teardownLock; // first member, so that it is released last
+
+public:
     juce::MPEInstrument mpeInstrument;
 
     std::atomic<int> windowSize { 0 };
@@ -128,6 +153,12 @@ public:
 
     DownloadProgress downloadProgress;
     SampleDownloader sampleDownloader { "Plinkora" };
+
+private:
+    juce::String contentUrl { SampleDownloader::defaultContentUrl };
+    ContentDownloadThread contentDownload { sampleDownloader, downloadProgress };
+
+public:
 
     juce::int16 currentInstrument = 9;
     std::atomic<bool> instrumentLoaded { true };

@@ -12,7 +12,7 @@ PACKAGES=(
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev
     libxrandr-dev libxrender-dev libgl-dev
     libflac-dev libvorbis-dev libogg-dev zlib1g-dev
-    xvfb xauth matchbox-window-manager x11-apps netpbm
+    xvfb xauth matchbox-window-manager x11-apps x11-utils netpbm
     lilv-utils jalv jackd2 jack-capture
     woff-tools nodejs
     python3 zip unzip

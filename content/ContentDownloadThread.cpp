@@ -1,0 +1,55 @@
+#include "content/ContentDownloadThread.h"
+
+#include "content/DownloadProgress.h"
+#include "content/SampleDownloader.h"
+
+#include <juce_events/juce_events.h>
+
+using namespace juce;
+
+ContentDownloadThread::ContentDownloadThread (SampleDownloader& d, DownloadProgress& o)
+    : Thread ("Content download"), downloader (d), overlay (o)
+{
+}
+
+ContentDownloadThread::~ContentDownloadThread()
+{
+    stop();
+}
+
+bool ContentDownloadThread::start (const String& address, std::function<void()> failureCallback)
+{
+    const ScopedLock sl (startStopLock);
+
+    if (isThreadRunning())
+        return false;
+
+    url = address;
+    onFailure = std::move (failureCallback);
+    return startThread();
+}
+
+bool ContentDownloadThread::isRunning() const
+{
+    return isThreadRunning();
+}
+
+void ContentDownloadThread::stop()
+{
+    const ScopedLock sl (startStopLock);
+
+    // Every wait inside the download gives up once this is signalled, the
+    // message-thread lock that hides the overlay among them, so waiting
+    // without a limit cannot hang on the message thread. A thread that is
+    // killed instead would leave the transfer's own thread behind.
+    signalThreadShouldExit();
+    waitForThreadToExit (-1);
+}
+
+void ContentDownloadThread::run()
+{
+    const bool ok = downloader.downloadFiles (url, overlay) && downloader.validateFiles (true);
+
+    if (! ok && ! threadShouldExit() && onFailure != nullptr)
+        MessageManager::callAsync (onFailure);
+}

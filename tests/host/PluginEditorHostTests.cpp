@@ -1,0 +1,280 @@
+// Opens the built VST3 and LV2 plug-in's editor in a host built on the
+// framework's own plug-in hosting, in real windows on the X display: load the
+// bundle, create the editor, show it in a window, resize it, close it, open it
+// again, unload.
+//
+// Each session runs in a child process of this test, because the framework's
+// leak detector reports only when a process shuts down. The host side is
+// built with the leak detector on and assertions logged, so that both print
+// on the error stream even in a release build; a debug or sanitizer build of
+// the plug-in adds its own reports to the same stream.
+#include <gtest/gtest.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "support/TestHome.h"
+
+#include <iostream>
+
+using namespace juce;
+
+namespace
+{
+const char* const sessionFlag = "--editor-session=";
+
+/** Lines that no clean session may print: the framework's leak report and
+    logged assertions, and the sanitizers' reports. */
+const char* const troubleMarkers[] = { "Leaked objects detected", "JUCE Assertion failure",
+                                       "LeakSanitizer", "AddressSanitizer", "runtime error:" };
+
+const char* const sessionDoneLine = "editor session: done";
+
+//==============================================================================
+// The host, run in the child process.
+
+/** Plinkora's description in its built bundle: the VST3 by its bundle path,
+    the LV2 by its URI (the framework's LV2 hosting also lists every other
+    LV2 plug-in on the machine). */
+std::unique_ptr<PluginDescription> findPlinkora (const String& formatName, AudioPluginFormat& format, String& error)
+{
+    OwnedArray<PluginDescription> found;
+    String wanted;
+
+    if (formatName == "VST3")
+    {
+        wanted = File (PLINKORA_VST3_BINARY_DIR).getParentDirectory().getParentDirectory().getFullPathName();
+        format.findAllTypesForFile (found, wanted);
+    }
+    else
+    {
+        wanted = PLINKORA_LV2_URI;
+        format.searchPathsForPlugins (FileSearchPath (File (PLINKORA_LV2_BUNDLE).getParentDirectory().getFullPathName()),
+                                      false, false);
+        format.findAllTypesForFile (found, wanted);
+    }
+
+    for (auto* description : found)
+        if (description->fileOrIdentifier == wanted && description->name == "Plinkora")
+            return std::make_unique<PluginDescription> (*description);
+
+    error = "no Plinkora found at " + wanted;
+    return {};
+}
+
+std::unique_ptr<AudioPluginFormat> makeFormat (const String& name)
+{
+    if (name == "VST3")
+        return std::make_unique<VST3PluginFormat>();
+
+    if (name == "LV2")
+        return std::make_unique<LV2PluginFormat>();
+
+    return {};
+}
+
+bool dispatchUntil (const std::function<bool()>& condition, int timeLimitMs)
+{
+    const auto end = Time::getMillisecondCounter() + (uint32) timeLimitMs;
+
+    while (! condition())
+    {
+        if (Time::getMillisecondCounter() > end)
+            return false;
+
+        MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+
+    return true;
+}
+
+void dispatchFor (int milliseconds)
+{
+    MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+/** The host's editor window. It stays out of the window manager's hands,
+    which would stretch it over the whole screen, so its size is the editor's. */
+struct HostWindow : DocumentWindow
+{
+    HostWindow() : DocumentWindow ("Plinkora host test", Colours::black, DocumentWindow::closeButton, false) {}
+
+    int getDesktopWindowStyleFlags() const override
+    {
+        return DocumentWindow::getDesktopWindowStyleFlags() | ComponentPeer::windowIsTemporary;
+    }
+};
+
+String describe (Rectangle<int> r)
+{
+    return String (r.getWidth()) + " x " + String (r.getHeight());
+}
+
+/** One editor session; returns what went wrong, one line each. */
+StringArray runEditorSession (const String& formatName)
+{
+    StringArray problems;
+    const auto check = [&problems] (bool ok, const String& what) { if (! ok) problems.add (what); return ok; };
+
+    auto format = makeFormat (formatName);
+    if (! check (format != nullptr, "unknown format " + formatName))
+        return problems;
+
+    String error;
+    auto description = findPlinkora (formatName, *format, error);
+    if (! check (description != nullptr, error))
+        return problems;
+
+    auto plugin = format->createInstanceFromDescription (*description, 48000.0, 512, error);
+    if (! check (plugin != nullptr, "could not load: " + error))
+        return problems;
+
+    plugin->setPlayConfigDetails (0, 2, 48000.0, 512);
+    plugin->prepareToPlay (48000.0, 512);
+    check (plugin->hasEditor(), "the plug-in says it has no editor");
+
+    for (const auto* round : { "first", "second" })
+    {
+        const String in = String (" (") + round + " editor)";
+        auto* editor = plugin->createEditorIfNeeded();
+
+        if (! check (editor != nullptr, "no editor was created" + in))
+            break;
+
+        check (plugin->getActiveEditor() == editor, "the editor is not the active one" + in);
+
+        auto window = std::make_unique<HostWindow>();
+        window->setContentOwned (editor, true);
+        window->setTopLeftPosition (20, 20);
+        window->addToDesktop();
+        window->setVisible (true);
+
+        check (dispatchUntil ([&] { return window->getPeer() != nullptr && editor->isShowing(); }, 10000),
+               "the editor never showed" + in);
+
+        // Timers tick, the plug-in paints, a first-start prompt may open.
+        dispatchFor (600);
+
+        const auto opened = editor->getBounds();
+        check (! opened.isEmpty(), "the editor opened with no size" + in);
+
+        // A host resizes the editor as the user drags the window's corner; the
+        // plug-in may accept the size, adjust it or keep its own.
+        const Rectangle<int> requested (opened.getWidth() * 5 / 4, opened.getHeight() * 5 / 4);
+        editor->setSize (requested.getWidth(), requested.getHeight());
+        dispatchFor (400);
+        const auto resized = editor->getBounds();
+        check (! resized.isEmpty() && editor->isShowing(), "the editor vanished when resized" + in);
+
+        std::cout << formatName << " editor" << in << ": opened at " << describe (opened)
+                  << ", asked for " << describe (requested) << ", got " << describe (resized) << std::endl;
+
+        // Closing the window deletes the editor, as hosts do.
+        window.reset();
+        dispatchFor (300);
+        check (plugin->getActiveEditor() == nullptr, "the closed editor is still active" + in);
+    }
+
+    plugin->releaseResources();
+    plugin.reset();
+    dispatchFor (300);
+    return problems;
+}
+
+/** The child process's whole life: the framework starts, one session runs,
+    the framework shuts down; the leak detector reports after that. */
+int runChildSession (const String& formatName)
+{
+    int result = 1;
+
+    {
+        PlinkoraTest::ScopedTestHome home; // the plug-in must not touch the real user's folders
+        ScopedJuceInitialiser_GUI juce;
+
+        const auto problems = runEditorSession (formatName);
+
+        for (const auto& problem : problems)
+            std::cout << "problem: " << problem << std::endl;
+
+        result = problems.isEmpty() ? 0 : 1;
+    }
+
+    std::cout << sessionDoneLine << std::endl;
+    return result;
+}
+
+//==============================================================================
+// The test, run in the parent process.
+
+struct SessionRun
+{
+    String output;
+    int exitStatus = -1;
+};
+
+/** Runs one session in a child process under a time limit, and returns its
+    output and its exit status (128 + the signal's number when it crashed). */
+SessionRun runSessionInChild (const String& formatName)
+{
+    const auto self = File::getSpecialLocation (File::currentExecutableFile).getFullPathName();
+
+    ChildProcess child;
+    SessionRun run;
+
+    const StringArray command { "/bin/sh", "-c",
+                                "timeout -s KILL 180 \"$0\" \"$1\" 2>&1; echo \"exit status: $?\"",
+                                self, String (sessionFlag) + formatName };
+
+    if (! child.start (command, ChildProcess::wantStdOut | ChildProcess::wantStdErr))
+        return run;
+
+    run.output = child.readAllProcessOutput();
+    child.waitForProcessToFinish (10000);
+
+    const auto statusLine = run.output.fromLastOccurrenceOf ("exit status: ", false, false).trim();
+    if (statusLine.containsOnly ("0123456789") && statusLine.isNotEmpty())
+        run.exitStatus = statusLine.getIntValue();
+
+    return run;
+}
+
+class EditorInHost : public ::testing::TestWithParam<const char*> {};
+}
+
+TEST_P (EditorInHost, OpensResizesClosesReopensAndUnloadsWithoutLeakAssertionOrCrash)
+{
+    ASSERT_TRUE (SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
+        << "needs an X display with a window manager (scripts/test.sh provides one)";
+
+    const auto run = runSessionInChild (GetParam());
+
+    EXPECT_EQ (run.exitStatus, 0) << run.output;
+    EXPECT_TRUE (run.output.contains (sessionDoneLine)) << run.output;
+    EXPECT_FALSE (run.output.contains ("problem: ")) << run.output;
+
+    for (const auto* marker : troubleMarkers)
+        EXPECT_FALSE (run.output.contains (marker)) << marker << " in:\n" << run.output;
+
+    // Both editors were shown and resized.
+    int editorsResized = 0;
+    for (const auto& line : StringArray::fromLines (run.output))
+        if (line.contains (", got "))
+            ++editorsResized;
+
+    EXPECT_EQ (editorsResized, 2) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, EditorInHost, ::testing::Values ("VST3", "LV2"),
+                          [] (const auto& info) { return std::string (info.param); });
+
+int main (int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (String (argv[i]).startsWith (sessionFlag))
+            return runChildSession (String (argv[i]).fromFirstOccurrenceOf (sessionFlag, false, false));
+
+    ::testing::InitGoogleTest (&argc, argv);
+    PlinkoraTest::ScopedTestHome home;
+    return RUN_ALL_TESTS();
+}
