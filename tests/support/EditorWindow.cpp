@@ -102,4 +102,11 @@ Component* EditorWindow::findDialog() const
 
     return nullptr;
 }
+
+bool takesMouseClicks (const Component& component)
+{
+    bool self = false, children = false;
+    component.getInterceptsMouseClicks (self, children);
+    return self;
+}
 }

@@ -49,4 +49,7 @@ private:
     std::unique_ptr<juce::Component> hostWindow;
     std::unique_ptr<HalcyraAudioProcessorEditor> editorComponent;
 };
+
+/** True when the component takes mouse clicks itself. */
+bool takesMouseClicks (const juce::Component& component);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "content/MessageWindow.h"
 #include "support/EditorWindow.h"
 #include "support/JucePrinters.h"
 #include "support/MessageLoop.h"
@@ -432,4 +433,17 @@ TEST_F (OpenEditor, TheNextEditorAndTheHostStateKeepTheWindowWidth)
 
     EditorWindow restoredWindow (restored);
     EXPECT_EQ (restoredWindow.editor().getLocalBounds(), Rectangle<int> (0, 0, 700, 299));
+}
+
+TEST_F (OpenEditor, AValidSampleFolderIsNeverOfferedForDownload)
+{
+    open (820);
+    dispatchPending (200);
+
+    for (auto* child : editor().getChildren())
+        EXPECT_EQ (dynamic_cast<MessageWindow*> (child), nullptr);
+
+    EXPECT_TRUE (editor().isTimerRunning());
+    EXPECT_EQ (editor().getTimerInterval(), 1);
+    EXPECT_TRUE (PlinkoraTest::takesMouseClicks (*editor().keyboard));
 }
