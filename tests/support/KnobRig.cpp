@@ -6,11 +6,11 @@ using namespace juce;
 
 namespace PlinkoraTest
 {
-KnobRig::KnobRig (const String& paramID, const String& name)
-    : tree (processor.getParameterTree())
+KnobRig::KnobRig()
+    : tree (processor.getParameterTree()), window (480, 320)
 {
     knob = std::make_unique<SliderController>();
-    knob->setParameter (name, "", paramID, tree, 2, ModulatorSlider::right, sourcePalette());
+    knob->setParameter ("Drive", "", "drive", tree, 2, ModulatorSlider::right, sourcePalette());
     knob->setBounds (20, 20, 160, 200);
     window.addAndMakeVisible (*knob);
 

@@ -13,8 +13,8 @@ namespace PlinkoraTest
     tree, in a real window with a source handle beside it and a mouse. */
 struct KnobRig
 {
-    /** Builds the knob for `paramID` with two slots. */
-    explicit KnobRig (const juce::String& paramID = "drive", const juce::String& name = "Drive");
+    /** Builds the drive knob with two slots. */
+    KnobRig();
     ~KnobRig();
 
     /** Sets a parameter to a plain value from the host's side. */
@@ -32,7 +32,7 @@ struct KnobRig
 
     HalcyraAudioProcessor processor;
     juce::AudioProcessorValueTreeState& tree;
-    KnobTestWindow window { 480, 320 };
+    KnobTestWindow window;
     std::unique_ptr<SliderController> knob;
     ModulationSourceDragger handle;
     RealMouse mouse { window };

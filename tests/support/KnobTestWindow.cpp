@@ -6,20 +6,35 @@ using namespace juce;
 
 namespace PlinkoraTest
 {
-KnobTestWindow::KnobTestWindow (int width, int height)
+namespace
 {
+    juce::InterProcessLock& displayFocusLock()
+    {
+        static juce::InterProcessLock lock ("PlinkoraTestDisplayFocus");
+        return lock;
+    }
+}
+
+KnobTestWindow::KnobTestWindow (int width, int height)
+    : focusTurn (std::make_unique<InterProcessLock::ScopedLockType> (displayFocusLock()))
+{
+    // Clear of the display's middle, where its own pointer rests: framework
+    // code that asks where the pointer is (menus tracking hover) finds it
+    // outside the window.
+    jassert (width <= 600 && height <= 480);
     setOpaque (true);
-    setSize (width, height);
-    setTopLeftPosition (40, 40);
-    addToDesktop (0);
+    setWantsKeyboardFocus (true);
+    setBounds (10, 10, width, height);
+
+    // Unmanaged by the window manager; it takes the focus itself below.
+    addToDesktop (ComponentPeer::windowIsTemporary);
     setVisible (true);
     dispatchUntil ([this] { return isShowing(); });
+    dispatchPending (50);
 
-    // Focused, as a window the user works in: popup menus close themselves
-    // when the application is in the background.
     toFront (true);
     dispatchUntil ([this] { return getPeer() != nullptr && getPeer()->isFocused(); }, 1000);
-    dispatchPending (50);
+    dispatchPending (20);
 }
 
 KnobTestWindow::~KnobTestWindow()
@@ -27,6 +42,7 @@ KnobTestWindow::~KnobTestWindow()
     PopupMenu::dismissAllActiveMenus();
     dispatchPending (20);
     removeFromDesktop();
+    dispatchPending (20);
 }
 
 void KnobTestWindow::paint (Graphics& g)
@@ -55,9 +71,10 @@ void RealMouse::send (Point<int> screenPos, ModifierKeys buttons)
     position = screenPos;
     held = buttons.withOnlyMouseButtons();
 
-    // As the platform code does: the pointer and the button state first, then
-    // the event to the window's peer.
-    Desktop::setMousePosition (screenPos);
+    // As the platform's event handling does: the button state first, then the
+    // event to the window's peer. The display's own pointer stays where it
+    // is: other tests share the display, and moving it would send their
+    // windows events.
     ModifierKeys::currentModifiers = ModifierKeys::currentModifiers.withoutMouseButtons().withFlags (held.getRawFlags());
 
     auto* peer = window.getPeer();

@@ -3,13 +3,20 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
 #include <vector>
 
 namespace PlinkoraTest
 {
 /** A real top-level window on the (virtual) display that is also a
     drag-and-drop container, as the editor is. Children added to it are shown
-    and receive mouse events through the window's peer. */
+    and receive mouse events through the window's peer.
+
+    The window takes the display's keyboard focus: popup menus close when
+    their application goes to the background, and a drag takes the focus for
+    its image anyway. Tests in other processes share the display, so these
+    windows take turns through a lock between processes, held while the
+    window exists. */
 class KnobTestWindow : public juce::Component,
                        public juce::DragAndDropContainer
 {
@@ -21,13 +28,15 @@ public:
 
     /** The window's pixels as drawn by its own paint routines. */
     juce::Image snapshot();
+
+private:
+    std::unique_ptr<juce::InterProcessLock::ScopedLockType> focusTurn;
 };
 
 /** The mouse of a window: each call hands the window's peer one mouse event,
     the way the platform's event loop does, so the framework's MouseInputSource
     tracks buttons, drags and double-clicks and dispatches to the component
-    under the pointer. The pointer is moved there first, so that framework code
-    asking where the mouse is (menus, drags) gets the same answer. */
+    under the pointer. */
 class RealMouse
 {
 public:

@@ -398,13 +398,13 @@ TEST (ModulatorControl, MenuItemsDoNothingOnceTheSlotIsGone)
 
     rig.mouse.click (rig.slot (0), rig.slotKnobCentre (0), ModifierKeys::rightButtonModifier);
     ASSERT_TRUE (dispatchUntil ([] { return findShowingMenu() != nullptr; }, 500));
-    auto* sources = openSourceMenu();
-    ASSERT_NE (sources, nullptr);
 
     // The knob goes while its menu is open; then an item is chosen.
     rig.knob.reset();
     dispatchPending (30);
-    choose (*sources, "Envelope A");
+    auto* menu = findShowingMenu();
+    ASSERT_NE (menu, nullptr);
+    choose (*menu, "Remove Modulator");
     dispatchPending (50);
 
     EXPECT_EQ ((int) rig.valueOf ("driveMS1"), 3);

@@ -25,11 +25,19 @@ struct PerturbedHeap
     ~PerturbedHeap() { mallopt (M_PERTURB, 0); }
 };
 
-/** A component over the knob that counts how often the window paints that area. */
+/** A component over the knob that counts how often the window paints part of
+    that area. Paints of the whole area are left out: they come from the
+    display (another test's window uncovering this one), not from the knob. */
 struct PaintCounter : Component
 {
     PaintCounter() { setInterceptsMouseClicks (false, false); }
-    void paint (Graphics&) override { ++paints; }
+
+    void paint (Graphics& g) override
+    {
+        if (! g.getClipBounds().contains (getLocalBounds()))
+            ++paints;
+    }
+
     int paints = 0;
 };
 
