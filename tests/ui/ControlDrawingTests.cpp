@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ImageProbe.h"
+#include "ui/MeterSlider.h"
 #include "ui/UserInterface.h"
 
 using namespace juce;
@@ -264,4 +265,60 @@ TEST (CornerResizerDrawing, ZoomIconInsideItsMarginsAndNothingWithoutIt)
 
     ui.zoomIcon.reset();
     EXPECT_EQ (PlinkoraTest::countDiffering (drawResizer(), black, 0), 0);
+}
+
+TEST (LinearSliderDrawing, OrdinaryStylesAndBarsDrawAsTheFramework)
+{
+    const struct { const char* name; Slider::SliderStyle style; const char* type; bool meterSlider; } cases[] = {
+        { "horizontal", Slider::LinearHorizontal, nullptr, false },
+        { "vertical, another type", Slider::LinearVertical, "Other", false },
+        { "two values", Slider::TwoValueHorizontal, nullptr, false },
+        { "three values", Slider::ThreeValueVertical, nullptr, false },
+        { "bar of a meter slider", Slider::LinearBar, "Meter", true },
+        { "vertical bar", Slider::LinearBarVertical, "Modulation", false },
+    };
+
+    UserInterface ui;
+
+    // The framework's look-and-feel with the same colour table: a bar's
+    // outline is the slider's text-box outline colour, which the table clears.
+    LookAndFeel_V4 framework;
+    for (auto id : { Slider::textBoxBackgroundColourId, Slider::textBoxHighlightColourId, Slider::textBoxOutlineColourId })
+        framework.setColour (id, ui.findColour (id));
+
+    for (auto& c : cases)
+    {
+        std::unique_ptr<Slider> slider;
+        if (c.meterSlider)
+            slider = std::make_unique<MeterSlider>();
+        else
+            slider = std::make_unique<Slider>();
+
+        slider->setSliderStyle (c.style);
+        slider->setTextBoxStyle (Slider::NoTextBox, false, 0, 0);
+        if (c.type != nullptr)
+            slider->getProperties().set ("Type", c.type);
+        slider->setRange (0.0, 10.0);
+        if (slider->isTwoValue() || slider->isThreeValue())
+        {
+            slider->setMinValue (2.0, dontSendNotification);
+            slider->setMaxValue (8.0, dontSendNotification);
+        }
+        slider->setValue (6.0, dontSendNotification);
+        slider->setBounds (0, 0, 120, 120);
+
+        slider->setLookAndFeel (&framework);
+        const auto expected = PlinkoraTest::paintOver (*slider, black);
+        slider->setLookAndFeel (&ui);
+        const auto actual = PlinkoraTest::paintOver (*slider, black);
+        slider->setLookAndFeel (nullptr);
+
+        int differing = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 120; ++x)
+                differing += expected.getPixelAt (x, y) != actual.getPixelAt (x, y) ? 1 : 0;
+
+        EXPECT_GT (PlinkoraTest::countDiffering (expected, black, 0), 50) << c.name << ": the framework draws it";
+        EXPECT_EQ (differing, 0) << c.name;
+    }
 }
