@@ -85,19 +85,26 @@ TEST_F (UserInterfaceTest, EveryFontLookupYieldsTheEmbeddedTypeface)
     ASSERT_NE (ui.typeface, nullptr);
     EXPECT_EQ (ui.typeface->getName(), "Kavivanar");
 
-    ui.installAsDefault (*std::make_unique<Component>());
-
-    const Font fonts[] = {
-        Font(),
-        Font (30.0f, Font::bold),
-        Font (12.0f, Font::italic | Font::underlined),
-        Font (Font::getDefaultMonospacedFontName(), 10.0f, Font::plain),
-        Font (Font::getDefaultSerifFontName(), 18.0f, Font::bold),
-        Font ("DejaVu Sans", 14.0f, Font::plain),
-        Font ("No Such Family", 9.0f, Font::plain),
+    const auto makeFonts = [] {
+        return std::vector<Font> {
+            Font(),
+            Font (30.0f, Font::bold),
+            Font (12.0f, Font::italic | Font::underlined),
+            Font (Font::getDefaultMonospacedFontName(), 10.0f, Font::plain),
+            Font (Font::getDefaultSerifFontName(), 18.0f, Font::bold),
+            Font ("DejaVu Sans", 14.0f, Font::plain),
+            Font ("No Such Family", 9.0f, Font::plain),
+        };
     };
 
-    for (auto& font : fonts)
+    // Fonts that the framework resolved before the look-and-feel came ...
+    for (auto& font : makeFonts())
+        ASSERT_NE (font.getTypefacePtr(), nullptr);
+
+    ui.installAsDefault (*std::make_unique<Component>());
+
+    // ... and fonts of any name or style made afterwards all use it.
+    for (auto& font : makeFonts())
     {
         EXPECT_EQ (ui.getTypefaceForFont (font), ui.typeface) << font.toString();
         // What the framework resolves when it lays text out.
