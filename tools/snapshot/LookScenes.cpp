@@ -146,7 +146,8 @@ struct MenuItems : juce::Component
     }
 };
 
-/** A text button, the two toggle states, a combo box and menu items. */
+/** A text button, the two toggle states, a combo box, menu items and the
+    corner resizer. */
 struct ControlsScene : LookBackdrop
 {
     ControlsScene()
@@ -156,7 +157,7 @@ struct ControlsScene : LookBackdrop
         box.addItem ("Init", 1);
         box.setSelectedId (1, juce::dontSendNotification);
 
-        for (auto* c : std::initializer_list<juce::Component*> { &button, &off, &on, &box, &menu })
+        for (auto* c : std::initializer_list<juce::Component*> { &button, &off, &on, &box, &menu, &corner })
             addAndMakeVisible (c);
     }
 
@@ -174,12 +175,14 @@ struct ControlsScene : LookBackdrop
         box.setBounds (column.removeFromTop (30));
         area.removeFromLeft (8);
         menu.setBounds (area);
+        corner.setBounds (column.getRight() - 24, getHeight() - 24, 24, 24);
     }
 
     juce::TextButton button;
     juce::ToggleButton off, on;
     juce::ComboBox box;
     MenuItems menu;
+    juce::ResizableCornerComponent corner { this, nullptr };
 };
 
 const SnapshotSceneRegistration knobScene ({ "knob-rings",
