@@ -289,3 +289,17 @@ TEST_F (FirstStartPrompt, ClosingTheEditorMidDownloadLetsItFinish)
     EXPECT_EQ (window->findDialog(), nullptr);
     EXPECT_TRUE (window->editor().isTimerRunning());
 }
+
+TEST_F (FirstStartPrompt, ClosingTheEditorWhileAskingChangesNothingAndTheNextEditorAsksAgain)
+{
+    openAndWaitForDialog();
+    Component::SafePointer<Component> dialog (window->findDialog());
+    window->close();
+
+    EXPECT_TRUE (dispatchUntil ([&] { return dialog == nullptr; }));
+    EXPECT_FALSE (processor().isContentDownloadRunning());
+    EXPECT_FALSE (processor().downloadProgress.isVisible());
+
+    openAndWaitForDialog();
+    EXPECT_TRUE (PlinkoraTest::takesMouseClicks (*window->editor().keyboard));
+}

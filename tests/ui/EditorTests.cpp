@@ -274,7 +274,11 @@ TEST_F (OpenEditor, PresetArrowsStepThroughTheMenuAndStopAtItsEnds)
         setParameter ("cutoff", 1234.0f);
         ASSERT_TRUE (dispatchUntil ([&] { return box.getText() == name + "*"; }, 2000)) << box.getText();
 
-        window->click (*end.arrow);
+        // Pressed and released with no message loop in between, so the
+        // manager's 100 ms sync cannot run before the box is looked at.
+        const auto centre = end.arrow->getLocalBounds().getCentre();
+        window->mouseDown (*end.arrow, centre);
+        window->mouseUp (*end.arrow, centre);
         EXPECT_EQ (box.getText(), name);                      // the mark is taken off the box for a moment ...
         EXPECT_NEAR (parameter ("cutoff"), 1234.0f, 0.5f);    // ... but nothing is loaded
         EXPECT_EQ (processor().getPresetName(), name + "*");
@@ -446,4 +450,25 @@ TEST_F (OpenEditor, AValidSampleFolderIsNeverOfferedForDownload)
     EXPECT_TRUE (editor().isTimerRunning());
     EXPECT_EQ (editor().getTimerInterval(), 1);
     EXPECT_TRUE (PlinkoraTest::takesMouseClicks (*editor().keyboard));
+}
+
+TEST_F (OpenEditor, EditorsShareOneLookAndFeelInstalledAsTheDefault)
+{
+    open (820);
+    auto* shared = &editor().lookAndFeel.get();
+    EXPECT_EQ (&LookAndFeel::getDefaultLookAndFeel(), shared);
+    EXPECT_EQ (&editor().presetBox->getLookAndFeel(), shared);
+    EXPECT_EQ (&editor().keyboard->getLookAndFeel(), shared);
+
+    HalcyraAudioProcessor second;
+    second.windowSize = 600;
+    {
+        EditorWindow other (second);
+        EXPECT_EQ (&other.editor().lookAndFeel.get(), shared);
+        EXPECT_FLOAT_EQ (shared->fontHeight, 15.0f * 256.0f / 350.0f); // the last layout sets it for both
+    }
+    EXPECT_EQ (&LookAndFeel::getDefaultLookAndFeel(), shared);
+
+    window.reset();
+    EXPECT_EQ (dynamic_cast<UserInterface*> (&LookAndFeel::getDefaultLookAndFeel()), nullptr);
 }
