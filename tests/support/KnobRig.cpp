@@ -9,8 +9,10 @@ namespace PlinkoraTest
 KnobRig::KnobRig()
     : tree (processor.getParameterTree()), window (480, 320)
 {
+    ui->installAsDefault (window);
+
     knob = std::make_unique<SliderController>();
-    knob->setParameter ("Drive", "", "drive", tree, 2, ModulatorSlider::right, sourcePalette());
+    knob->setParameter ("Drive", "", "drive", tree, 2, ModulatorSlider::right, ui->palette);
     knob->setBounds (20, 20, 160, 200);
     window.addAndMakeVisible (*knob);
 
@@ -23,6 +25,9 @@ KnobRig::~KnobRig()
 {
     PopupMenu::dismissAllActiveMenus();
     dispatchPending (20);
+    knob.reset();
+    window.removeAllChildren();
+    LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 void KnobRig::setFromHost (const String& id, float plainValue)

@@ -4,13 +4,15 @@
 #include "support/KnobTestWindow.h"
 #include "ui/ModulationSourceDragger.h"
 #include "ui/SliderController.h"
+#include "ui/UserInterface.h"
 
 #include <memory>
 
 namespace PlinkoraTest
 {
 /** An effect knob as the editor builds it, on the real processor's parameter
-    tree, in a real window with a source handle beside it and a mouse. */
+    tree and with the shared look-and-feel, in a real window with a source
+    handle beside it and a mouse. */
 struct KnobRig
 {
     /** Builds the drive knob with two slots. */
@@ -30,6 +32,7 @@ struct KnobRig
         and releases it there. */
     void dragHandleTo (int source, juce::Component& target, juce::Point<int> local);
 
+    juce::SharedResourcePointer<UserInterface> ui;
     HalcyraAudioProcessor processor;
     juce::AudioProcessorValueTreeState& tree;
     KnobTestWindow window;

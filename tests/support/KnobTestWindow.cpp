@@ -172,12 +172,6 @@ Array<MenuItemView> menuItems (Component& menuWindow)
 }
 
 //==============================================================================
-std::vector<Colour> sourcePalette()
-{
-    return { Colour (0xFFFFADAD), Colour (0xFFFFD6A5), Colour (0xFFFDFFB6), Colour (0xFFCAFFBF),
-             Colour (0xFF9BF6FF), Colour (0xFFA0C4FF), Colour (0xFFBDB2FF), Colour (0xFFFFC6FF) };
-}
-
 HostEdits::HostEdits (AudioProcessor& processorToWatch, const String& parameterID)
     : processor (processorToWatch)
 {

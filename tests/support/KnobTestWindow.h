@@ -84,9 +84,6 @@ struct MenuItemView
 /** The items of a showing menu window, top to bottom. */
 juce::Array<MenuItemView> menuItems (juce::Component& menuWindow);
 
-/** The eight source colours, source s at entry s - 1. */
-std::vector<juce::Colour> sourcePalette();
-
 /** Everything a host sees of one parameter: gesture starts, values and
     gesture ends, in order, as "begin", "value <plain value>" and "end". */
 class HostEdits : private juce::AudioProcessorListener

@@ -71,7 +71,7 @@ TEST (SliderController, LaysOutLabelKnobAndTwoSlotsInItsHalves)
 
     // A knob without slots listens to nothing and keeps no ring data.
     SliderController plain;
-    plain.setParameter ("Attack A", "", "attackA", rig.tree, 0, ModulatorSlider::right, PlinkoraTest::sourcePalette());
+    plain.setParameter ("Attack A", "", "attackA", rig.tree, 0, ModulatorSlider::right, rig.ui->palette);
     EXPECT_TRUE (plain.modControls.empty());
     EXPECT_TRUE (plain.slider.modEnds.empty());
 }
@@ -136,12 +136,12 @@ TEST (SliderController, ForwardedDragCallsWithoutAChosenSlotChangeNothing)
     // A fresh knob, asked nothing yet, and a knob rebuilt without slots after
     // it had chosen one.
     auto fresh = std::make_unique<SliderController>();
-    fresh->setParameter ("Drive", "", "drive", rig.tree, 2, ModulatorSlider::right, PlinkoraTest::sourcePalette());
+    fresh->setParameter ("Drive", "", "drive", rig.tree, 2, ModulatorSlider::right, rig.ui->palette);
 
     auto rebuilt = std::make_unique<SliderController>();
-    rebuilt->setParameter ("Drive", "", "drive", rig.tree, 2, ModulatorSlider::right, PlinkoraTest::sourcePalette());
+    rebuilt->setParameter ("Drive", "", "drive", rig.tree, 2, ModulatorSlider::right, rig.ui->palette);
     ASSERT_TRUE (rebuilt->isInterestedInDragSource (details));
-    rebuilt->setParameter ("Drive", "", "drive", rig.tree, 0, ModulatorSlider::right, PlinkoraTest::sourcePalette());
+    rebuilt->setParameter ("Drive", "", "drive", rig.tree, 0, ModulatorSlider::right, rig.ui->palette);
 
     for (auto* knob : { fresh.get(), rebuilt.get() })
     {
@@ -277,7 +277,7 @@ TEST (SliderController, AnUnchangedLiveValueCausesNoRepaint)
     counter.setBounds (rig.knob->getBounds());
 
     rig.knob->startTimer (30);
-    ASSERT_TRUE (dispatchUntil ([&] { return counter.paints > 0; }, 500));
+    ASSERT_TRUE (dispatchUntil ([&] { return rig.knob->slider.liveProportion > 0.0f; }, 500));
 
     // Ten ticks of the same value: nothing is painted again.
     dispatchPending (100);
@@ -327,8 +327,15 @@ TEST (SliderController, AHostChangeOfASourceRedrawsItsRingWithinOneTick)
     dispatchPending (100);
     EXPECT_EQ (rig.knob->slider.modEnds[1], (std::pair<int, float> (0, (float) (15.0 / 70.0))));
 
-    // The host (or a preset, or the randomiser) sets the second source.
+    const Colour lfoB (0xFFCAFFBF);
+    const auto knobArea = rig.knob->slider.getScreenBounds() - rig.window.getScreenPosition();
+    EXPECT_EQ (countPixels (rig.window.snapshot(), knobArea, lfoB), 0);
+
+    // The host (or a preset, or the randomiser) sets the second source: its
+    // ring, LFO B's colour from the pointer to the maximum, is there at the
+    // next tick.
     rig.setFromHost ("driveMS2", 4.0f);
     ASSERT_TRUE (dispatchUntil ([&] { return rig.knob->slider.modEnds[1].first == 4; }, 100));
     EXPECT_EQ (rig.knob->slider.modEnds[1].second, 1.0f);
+    EXPECT_GT (countPixels (rig.window.snapshot(), knobArea, lfoB), 20);
 }

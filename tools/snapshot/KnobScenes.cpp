@@ -3,29 +3,38 @@
 #include "processor/PluginProcessor.h"
 #include "ui/ModulatorControl.h"
 #include "ui/SliderController.h"
+#include "ui/UserInterface.h"
 
 #include <atomic>
 
 namespace
 {
-std::vector<juce::Colour> sourceColours()
-{
-    return { juce::Colour (0xFFFFADAD), juce::Colour (0xFFFFD6A5), juce::Colour (0xFFFDFFB6),
-             juce::Colour (0xFFCAFFBF), juce::Colour (0xFF9BF6FF), juce::Colour (0xFFA0C4FF),
-             juce::Colour (0xFFBDB2FF), juce::Colour (0xFFFFC6FF) };
-}
-
 void setPlain (juce::AudioProcessorValueTreeState& tree, const juce::String& id, float value)
 {
     auto* parameter = tree.getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
-/** The processor's parameter tree behind a dark backdrop, as the editor shows it. */
+/** The processor's parameter tree behind a dark backdrop, drawn by the
+    shared look-and-feel, as the editor shows it. */
 struct Backdrop : juce::Component
 {
+    Backdrop()
+    {
+        ui->lineThickness = 2.0f;
+        ui->fontHeight = 14.0f;
+        ui->installAsDefault (*this);
+    }
+
+    ~Backdrop() override
+    {
+        removeAllChildren();
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    }
+
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xFF1C75BC)); }
 
+    juce::SharedResourcePointer<UserInterface> ui;
     HalcyraAudioProcessor processor;
     juce::AudioProcessorValueTreeState& tree { processor.getParameterTree() };
 };
@@ -40,10 +49,10 @@ struct KnobScene : Backdrop
         setPlain (tree, "driveMS1", 1.0f);
         setPlain (tree, "driveMA1", 60.0f);
         setPlain (tree, "driveMS2", 5.0f);
-        setPlain (tree, "driveMA2", -40.0f);
+        setPlain (tree, "driveMA2", -90.0f);
         live = 12.0f;
 
-        knob.setParameter ("Drive", " dB", "drive", tree, 2, ModulatorSlider::right, sourceColours());
+        knob.setParameter ("Drive", " dB", "drive", tree, 2, ModulatorSlider::right, ui->palette);
         knob.liveValue = &live;
         knob.depthSkew = 5.0;
         knob.updateDisplay();
@@ -64,7 +73,7 @@ struct SlotScene : Backdrop
     {
         setPlain (tree, "cutoffMS1", (float) source);
         setPlain (tree, "cutoffMA1", amount);
-        slot = std::make_unique<ModulatorControl> (tree, "cutoffMA1", "cutoffMS1", ModulatorSlider::right, sourceColours());
+        slot = std::make_unique<ModulatorControl> (tree, "cutoffMA1", "cutoffMS1", ModulatorSlider::right, ui->palette);
         addAndMakeVisible (*slot);
     }
 
