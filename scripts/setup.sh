@@ -14,6 +14,7 @@ PACKAGES=(
     libflac-dev libvorbis-dev libogg-dev zlib1g-dev
     xvfb xauth matchbox-window-manager x11-apps netpbm
     lilv-utils jalv jackd2 jack-capture
+    lv2-dev libjack-jackd2-dev
     woff-tools nodejs
     python3 zip unzip
 )
