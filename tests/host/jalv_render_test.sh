@@ -25,24 +25,36 @@ SETTLE_SECONDS=0.5    # the instrument runs this long, plus the phrase's first t
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/plinkora-render.XXXXXX")"
 PIDS=()
 
+# Ends one process started here with SIGTERM and waits until it has gone.
+# jackd needs this: a server that is killed outright leaves its slot in JACK's
+# shared registry behind, and after a few such slots no server starts on the
+# machine any more. Only a client that is still there after the wait is
+# killed; the server never is.
 stop() {
-    local pid=$1 i
-    kill "$pid" 2>/dev/null || return 0
-    for i in $(seq 30); do
+    local pid=$1 hard=$2 i
+    kill -TERM "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null; return 0; }
+    for ((i = 0; i < 150; i++)); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
-    kill -KILL "$pid" 2>/dev/null || true
+    if kill -0 "$pid" 2>/dev/null; then
+        if [ "$hard" = yes ]; then
+            kill -KILL "$pid" 2>/dev/null || true
+        else
+            echo "WARNING: process $pid did not end within 15 s of SIGTERM; waiting for it" >&2
+        fi
+    fi
     wait "$pid" 2>/dev/null || true
 }
 
 cleanup() {
     local status=$? i
     exec 3>&-
-    # Newest first: the clients, then the JACK server.
-    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do
-        stop "${PIDS[i]}"
+    # Newest first: the clients, then the JACK server (PIDS[0]), each waited for.
+    for ((i = ${#PIDS[@]} - 1; i >= 1; i--)); do
+        stop "${PIDS[i]}" yes
     done
+    [ "${#PIDS[@]}" -gt 0 ] && stop "${PIDS[0]}" no
     rm -rf "$WORK"
     exit "$status"
 }
