@@ -11,11 +11,25 @@
 # fed by the same MIDI, is recorded as a third channel and marks the note
 # times on the recording's own clock. Set PLINKORA_RENDER_WAV to a path to keep
 # the recording there.
+#
+# A recording that is itself unusable (the reference tone's note times are off,
+# as when jack_capture drops a buffer on a busy machine) is made again, up to
+# three times; any fault of the instrument fails at once.
 set -euo pipefail
 LV2_DIR="$(realpath "$1")"
 URI="$2"
 HERE="$(cd "$(dirname "$0")" && pwd)"
 CHECK="$HERE/render_check.py"
+
+if [ -z "${PLINKORA_RENDER_ATTEMPT:-}" ]; then
+    for attempt in 1 2 3; do
+        status=0
+        PLINKORA_RENDER_ATTEMPT=$attempt bash "$0" "$@" || status=$?
+        [ "$status" -eq 2 ] || exit "$status"
+        echo "attempt $attempt: the recording was unusable"
+    done
+    exit 2
+fi
 
 RATE=48000
 PERIOD=512
