@@ -98,15 +98,18 @@ done
 first="$(bash "$START" "$WORK/Plinkora" "$WORK/standalone.log")"
 grep -q "^Started the Standalone" <<<"$first" || fail "the first start did not start it: $first"
 
-# The Standalone opens its saved device: JACK, as a client named after the plug-in.
+# The Standalone opens its saved device: JACK, as a client named after the
+# plug-in. (A jack_lsp may be refused while another client comes or goes: ask
+# again.)
+has_outputs() { grep -qx "Plinkora:out_1" <<<"$ports" && grep -qx "Plinkora:out_2" <<<"$ports"; }
+ports=""
 for ((i = 0; i < 200; i++)); do
-    jack_lsp 2>/dev/null | grep -qx "Plinkora:out_2" && break
+    ports="$(jack_lsp 2>/dev/null | grep '^Plinkora:' || true)"
+    has_outputs && break
     [ -n "$(standalone_pids)" ] || fail "the Standalone quit"
     sleep 0.1
 done
-ports="$(jack_lsp 2>/dev/null | grep '^Plinkora:' || true)"
-grep -qx "Plinkora:out_1" <<<"$ports" && grep -qx "Plinkora:out_2" <<<"$ports" ||
-    fail "the Standalone shows no JACK outputs out_1 and out_2 (ports: ${ports:-none})"
+has_outputs || fail "the Standalone shows no JACK outputs out_1 and out_2 (ports: ${ports:-none})"
 
 second="$(bash "$START" "$WORK/Plinkora" "$WORK/standalone-2.log")"
 grep -q "already running" <<<"$second" || fail "the second start did not see the first: $second"
