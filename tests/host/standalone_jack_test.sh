@@ -64,7 +64,7 @@ cleanup() {
     exit "$status"
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM
+trap 'exit 130' INT TERM HUP PIPE
 
 export HOME="$WORK/home"
 mkdir -p "$HOME/.config"
