@@ -12,9 +12,9 @@
 # times on the recording's own clock. Set PLINKORA_RENDER_WAV to a path to keep
 # the recording there.
 #
-# A recording that is itself unusable (the reference tone's note times are off,
-# as when jack_capture drops a buffer on a busy machine) is made again, up to
-# three times; any fault of the instrument fails at once.
+# A recording that is itself unusable (JACK reported x-runs while recording, or
+# the reference tone's note times are off) is made again, up to three times;
+# any fault of the instrument fails at once.
 set -euo pipefail
 LV2_DIR="$(realpath "$1")"
 URI="$2"
@@ -167,6 +167,14 @@ for ((i = 0; i < (RECORD_SECONDS + 4) * 10; i++)); do
 done
 alive "$CAPTURE" && fail "jack_capture did not finish its ${RECORD_SECONDS} s recording"
 [ -s "$WORK/render.wav" ] || fail "jack_capture wrote no recording"
+
+# A cycle that a client did not finish in time (an x-run, on a busy machine)
+# leaves a gap in the recording: such a recording shows nothing of the
+# instrument.
+if xruns="$(grep -o "encountered [1-9][0-9]* jack x-runs" "$WORK/capture.log")"; then
+    echo "FAIL: unusable recording: jack_capture $xruns"
+    exit 2
+fi
 
 if [ -n "${PLINKORA_RENDER_WAV:-}" ]; then
     cp "$WORK/render.wav" "$PLINKORA_RENDER_WAV"
