@@ -4,7 +4,7 @@ if(UNIX AND NOT APPLE)
     add_test(NAME Host.JalvRendersAPhraseFromAFixtureFolder
         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/jalv_render_test.sh
                 $<TARGET_FILE_DIR:Plinkora_LV2>/.. "${PLINKORA_LV2_URI}")
-    set_tests_properties(Host.JalvRendersAPhraseFromAFixtureFolder PROPERTIES TIMEOUT 90)
+    set_tests_properties(Host.JalvRendersAPhraseFromAFixtureFolder PROPERTIES TIMEOUT 120)
 endif()
 
 # The Standalone started twice by the run command's start script, on a private

@@ -13,7 +13,7 @@
 # the recording there.
 #
 # A recording that is itself unusable (JACK reported x-runs while recording, or
-# the reference tone's note times are off) is made again, up to three times;
+# the reference tone's note times are off) is made again, up to five times;
 # any fault of the instrument fails at once.
 set -euo pipefail
 LV2_DIR="$(realpath "$1")"
@@ -22,7 +22,7 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 CHECK="$HERE/render_check.py"
 
 if [ -z "${PLINKORA_RENDER_ATTEMPT:-}" ]; then
-    for attempt in 1 2 3; do
+    for attempt in 1 2 3 4 5; do
         status=0
         PLINKORA_RENDER_ATTEMPT=$attempt bash "$0" "$@" || status=$?
         [ "$status" -eq 2 ] || exit "$status"
