@@ -2,7 +2,8 @@
 # Sets up the machine, builds Plinkora, installs the demo sample content into
 # the sample folder (unless a valid one is there), installs the VST3 and LV2
 # into the user's plug-in folders (~/.vst3 and ~/.lv2) and, where a display
-# exists and this is not a CI run, starts the Standalone in the background.
+# exists and this is not a CI run, starts the Standalone in the background
+# unless it is already running.
 #
 # Environment: PLINKORA_BUILD_DIR (default ./build), PLINKORA_JOBS (build
 # jobs), XDG_DATA_HOME (where the sample folder lies), DISPLAY, CI.
@@ -27,9 +28,7 @@ echo "Installed Plinkora.vst3 into $HOME/.vst3 and Plinkora.lv2 into $HOME/.lv2"
 
 STANDALONE="$ARTEFACTS/Standalone/Plinkora"
 if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ]; then
-    LOG="$BUILD_DIR/standalone.log"
-    nohup "$STANDALONE" > "$LOG" 2>&1 < /dev/null &
-    echo "Started the Standalone (process $!); its output goes to $LOG"
+    bash "$ROOT/scripts/start-standalone.sh" "$STANDALONE" "$BUILD_DIR/standalone.log"
 else
     reason="no display (DISPLAY is not set)"
     [ -n "${CI:-}" ] && reason="a CI run (CI is set)"

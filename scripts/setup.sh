@@ -14,6 +14,11 @@ PACKAGES=(
     libflac-dev libvorbis-dev libogg-dev zlib1g-dev
     xvfb xauth matchbox-window-manager x11-apps x11-utils netpbm
     lilv-utils jalv jackd2 jack-capture
+    # The LV2 specification bundles: without them lilv hosts cannot tell an
+    # instrument from any other plug-in (only recommended by JUCE's package).
+    lv2-dev
+    # JACK headers for the Standalone's JACK support (libjack is opened at run time).
+    libjack-jackd2-dev
     woff-tools nodejs
     python3 zip unzip
 )

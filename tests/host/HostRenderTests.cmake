@@ -4,5 +4,14 @@ if(UNIX AND NOT APPLE)
     add_test(NAME Host.JalvRendersAPhraseFromAFixtureFolder
         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/jalv_render_test.sh
                 $<TARGET_FILE_DIR:Plinkora_LV2>/.. "${PLINKORA_LV2_URI}")
-    set_tests_properties(Host.JalvRendersAPhraseFromAFixtureFolder PROPERTIES TIMEOUT 90)
+    set_tests_properties(Host.JalvRendersAPhraseFromAFixtureFolder PROPERTIES TIMEOUT 120)
+endif()
+
+# The Standalone started twice by the run command's start script, on a private
+# JACK dummy server: one instance, playing through JACK.
+if(UNIX AND NOT APPLE)
+    add_test(NAME Host.StandaloneStartsOnceAndOpensJack
+        COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/standalone_jack_test.sh
+                $<TARGET_FILE:Plinkora_Standalone> ${PROJECT_SOURCE_DIR}/scripts/start-standalone.sh)
+    set_tests_properties(Host.StandaloneStartsOnceAndOpensJack PROPERTIES TIMEOUT 90)
 endif()

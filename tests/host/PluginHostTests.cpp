@@ -2,6 +2,8 @@
 // (the same code a JUCE-based host runs) and checks what a host sees.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
@@ -29,27 +31,41 @@ namespace
         return names;
     }
 
+    /** Plinkora.vst3, the bundle around the folder that holds the built module. */
+    File vst3Bundle() { return File (PLINKORA_VST3_BINARY_DIR).getParentDirectory().getParentDirectory(); }
+
     struct Format
     {
         const char* name;
         std::function<std::unique_ptr<AudioPluginFormat>()> make;
-        String path;
+        String searchPath; // the folder a host is pointed at
+        String identifier; // how the host names our plug-in: the bundle path (VST3) or the URI (LV2)
     };
 
-    /** Scans the folder the way a host scans its plug-in folders, then loads the first plug-in found. */
-    std::unique_ptr<AudioPluginInstance> loadPlugin (AudioPluginFormat& format, const String& path, String& error)
+    /** gtest prints parameters in test names and listings: show the format, not raw bytes. */
+    [[maybe_unused]] void PrintTo (const Format& format, std::ostream* os) { *os << format.name; }
+
+    /** Scans the folder the way a host scans its plug-in folders and loads the plug-in with our
+        identifier. A host's scan can also report other plug-ins installed on the machine (the
+        framework's LV2 hosting reads every bundle lilv knows), so the first one found may not be
+        ours. */
+    std::unique_ptr<AudioPluginInstance> loadPlugin (AudioPluginFormat& format, const Format& which, String& error)
     {
         OwnedArray<PluginDescription> found;
-        for (const auto& identifier : format.searchPathsForPlugins (FileSearchPath (path), true, false))
-            format.findAllTypesForFile (found, identifier);
+        for (const auto& file : format.searchPathsForPlugins (FileSearchPath (which.searchPath), true, false))
+            format.findAllTypesForFile (found, file);
 
-        if (found.isEmpty())
-        {
-            error = "no plug-in found in " + path;
-            return {};
-        }
+        for (const auto* description : found)
+            if (description->fileOrIdentifier == which.identifier)
+                return format.createInstanceFromDescription (*description, 48000.0, 512, error);
 
-        return format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
+        StringArray seen;
+        for (const auto* description : found)
+            seen.add (description->name + " (" + description->fileOrIdentifier + ")");
+
+        error = String (which.name) + " plug-in " + which.identifier + " not found in " + which.searchPath
+              + "; the scan found " + (seen.isEmpty() ? String ("nothing") : seen.joinIntoString (", "));
+        return {};
     }
 
     class PluginHost : public ::testing::TestWithParam<Format>
@@ -59,7 +75,7 @@ namespace
         {
             format = GetParam().make();
             String error;
-            plugin = loadPlugin (*format, GetParam().path, error);
+            plugin = loadPlugin (*format, GetParam(), error);
             ASSERT_NE (plugin, nullptr) << error;
         }
 
@@ -154,9 +170,110 @@ TEST_P (PluginHost, SavesAndRestoresItsState)
     plugin->releaseResources();
 }
 
+namespace
+{
+    /** The choice parameters and their texts in index order, as the plug-in defines them. */
+    std::map<String, StringArray> expectedChoices()
+    {
+        const StringArray instruments { "Typewriter", "Computer Keyboard", "MIDI Keyboard", "Marshal Kit", "Micron Kit",
+                                        "Uppercut Kit", "Voltage Kit", "Typewriter Bells", "Typewriter Buzz" };
+        const StringArray sources { "Off", "Envelope A", "Envelope B", "LFO A", "LFO B", "Touch", "Mod", "Key", "Velocity" };
+        const StringArray shapes { "Sine", "Triangle", "Square", "Saw" };
+        const StringArray syncs { "1/32 T", "1/32", "1/16 T", "1/32 D", "1/16", "1/8 T", "1/16 D", "1/8", "1/4 T", "1/8 D",
+                                  "1/4", "1/2 T", "1/4 D", "1/2", "1/2 D", "1 Bar", "2 Bars", "4 Bars", "8 Bars",
+                                  "16 Bars", "32 Bars" };
+
+        std::map<String, StringArray> choices { { "inst", instruments },
+                                                { "rateSyncA", syncs }, { "rateSyncB", syncs },
+                                                { "shapeA", shapes }, { "shapeB", shapes } };
+        for (auto target : { "cutoff", "res", "drive", "offset", "sRate", "bits", "size", "mix" })
+            for (auto slot : { "MS1", "MS2" })
+                choices[String (target) + slot] = sources;
+        return choices;
+    }
+
+    /** The plug-in's own parameter values, as it writes them into its state: the hosted LV2
+        instance's state is Turtle holding the plug-in's state block in base 64. */
+    std::map<String, String> pluginValues (AudioPluginInstance& plugin)
+    {
+        MemoryBlock state;
+        plugin.getStateInformation (state);
+        const auto turtle = state.toString();
+        const auto encoded = turtle.fromFirstOccurrenceOf ("StateString>", false, false)
+                                   .fromFirstOccurrenceOf ("\"", false, false)
+                                   .upToFirstOccurrenceOf ("\"", false, false);
+        MemoryBlock block;
+        std::map<String, String> values;
+        if (! block.fromBase64Encoding (encoded))
+            return values;
+
+        if (auto xml = AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize()))
+            for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+                values[param->getStringAttribute ("id")] = param->getStringAttribute ("value");
+        return values;
+    }
+}
+
+// A host that offers a choice parameter's scale points as a menu sends the chosen point's
+// value; the plug-in must then select the choice of that point's label.
+TEST (Lv2Description, EveryScalePointSelectsItsOwnChoice)
+{
+    LV2PluginFormat format;
+    String error;
+    auto plugin = loadPlugin (format, { "LV2", {}, File (PLINKORA_LV2_BUNDLE).getParentDirectory().getFullPathName(), PLINKORA_LV2_URI }, error);
+    ASSERT_NE (plugin, nullptr) << error;
+    plugin->prepareToPlay (48000.0, 512);
+
+    AudioBuffer<float> buffer (2, 512);
+    MidiBuffer midi;
+    const auto choices = expectedChoices();
+    StringArray checked;
+
+    for (auto* p : plugin->getParameters())
+    {
+        auto* hosted = dynamic_cast<AudioPluginInstance::HostedParameter*> (p);
+        ASSERT_NE (hosted, nullptr);
+        const auto id = hosted->getParameterID().fromLastOccurrenceOf (":", false, false);
+        const auto it = choices.find (id);
+        if (it == choices.end())
+            continue;
+
+        SCOPED_TRACE (id.toStdString());
+        const auto& texts = it->second;
+        const auto labels = p->getAllValueStrings(); // the scale points' labels, in order of value
+        ASSERT_EQ (labels.size(), texts.size());
+
+        for (const auto& label : labels)
+        {
+            SCOPED_TRACE (label.toStdString());
+            ASSERT_TRUE (texts.contains (label));
+
+            // Send the scale point's value, as the host's menu does, and let the plug-in read it.
+            p->setValue (p->getValueForText (label));
+            buffer.clear();
+            plugin->processBlock (buffer, midi);
+
+            const auto values = pluginValues (*plugin);
+            const auto value = values.find (id);
+            ASSERT_NE (value, values.end()) << "the plug-in's state has no " << id;
+            EXPECT_EQ (texts[value->second.getIntValue()], label) << "the plug-in chose index " << value->second;
+        }
+        checked.add (id);
+    }
+
+    EXPECT_EQ (checked.size(), (int) choices.size()) << "choice parameters seen: " << checked.joinIntoString (", ");
+    plugin->releaseResources();
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, PluginHost,
-    ::testing::Values (Format { "VST3", [] { return std::make_unique<VST3PluginFormat>(); }, File (PLINKORA_VST3_BINARY_DIR).getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName() },
-                       Format { "LV2", [] { return std::make_unique<LV2PluginFormat>(); }, File (PLINKORA_LV2_BUNDLE).getParentDirectory().getFullPathName() }),
+    ::testing::Values (Format { "VST3",
+                                [] { return std::make_unique<VST3PluginFormat>(); },
+                                vst3Bundle().getParentDirectory().getFullPathName(),
+                                vst3Bundle().getFullPathName() },
+                       Format { "LV2",
+                                [] { return std::make_unique<LV2PluginFormat>(); },
+                                File (PLINKORA_LV2_BUNDLE).getParentDirectory().getFullPathName(),
+                                PLINKORA_LV2_URI }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 int main (int argc, char** argv)

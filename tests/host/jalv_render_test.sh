@@ -11,11 +11,25 @@
 # fed by the same MIDI, is recorded as a third channel and marks the note
 # times on the recording's own clock. Set PLINKORA_RENDER_WAV to a path to keep
 # the recording there.
+#
+# A recording that is itself unusable (JACK reported x-runs while recording, or
+# the reference tone's note times are off) is made again, up to five times;
+# any fault of the instrument fails at once.
 set -euo pipefail
 LV2_DIR="$(realpath "$1")"
 URI="$2"
 HERE="$(cd "$(dirname "$0")" && pwd)"
 CHECK="$HERE/render_check.py"
+
+if [ -z "${PLINKORA_RENDER_ATTEMPT:-}" ]; then
+    for attempt in 1 2 3 4 5; do
+        status=0
+        PLINKORA_RENDER_ATTEMPT=$attempt bash "$0" "$@" || status=$?
+        [ "$status" -eq 2 ] || exit "$status"
+        echo "attempt $attempt: the recording was unusable"
+    done
+    exit 2
+fi
 
 RATE=48000
 PERIOD=512
@@ -25,29 +39,41 @@ SETTLE_SECONDS=0.5    # the instrument runs this long, plus the phrase's first t
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/plinkora-render.XXXXXX")"
 PIDS=()
 
+# Ends one process started here with SIGTERM and waits until it has gone.
+# jackd needs this: a server that is killed outright leaves its slot in JACK's
+# shared registry behind, and after a few such slots no server starts on the
+# machine any more. Only a client that is still there after the wait is
+# killed; the server never is.
 stop() {
-    local pid=$1 i
-    kill "$pid" 2>/dev/null || return 0
-    for i in $(seq 30); do
+    local pid=$1 hard=$2 i
+    kill -TERM "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null; return 0; }
+    for ((i = 0; i < 150; i++)); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
-    kill -KILL "$pid" 2>/dev/null || true
+    if kill -0 "$pid" 2>/dev/null; then
+        if [ "$hard" = yes ]; then
+            kill -KILL "$pid" 2>/dev/null || true
+        else
+            echo "WARNING: process $pid did not end within 15 s of SIGTERM; waiting for it" >&2
+        fi
+    fi
     wait "$pid" 2>/dev/null || true
 }
 
 cleanup() {
     local status=$? i
     exec 3>&-
-    # Newest first: the clients, then the JACK server.
-    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do
-        stop "${PIDS[i]}"
+    # Newest first: the clients, then the JACK server (PIDS[0]), each waited for.
+    for ((i = ${#PIDS[@]} - 1; i >= 1; i--)); do
+        stop "${PIDS[i]}" yes
     done
+    [ "${#PIDS[@]}" -gt 0 ] && stop "${PIDS[0]}" no
     rm -rf "$WORK"
     exit "$status"
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM
+trap 'exit 130' INT TERM HUP PIPE
 
 fail() {
     echo "FAIL: $*"
@@ -141,6 +167,14 @@ for ((i = 0; i < (RECORD_SECONDS + 4) * 10; i++)); do
 done
 alive "$CAPTURE" && fail "jack_capture did not finish its ${RECORD_SECONDS} s recording"
 [ -s "$WORK/render.wav" ] || fail "jack_capture wrote no recording"
+
+# A cycle that a client did not finish in time (an x-run, on a busy machine)
+# leaves a gap in the recording: such a recording shows nothing of the
+# instrument.
+if xruns="$(grep -o "encountered [1-9][0-9]* jack x-runs" "$WORK/capture.log")"; then
+    echo "FAIL: unusable recording: jack_capture $xruns"
+    exit 2
+fi
 
 if [ -n "${PLINKORA_RENDER_WAV:-}" ]; then
     cp "$WORK/render.wav" "$PLINKORA_RENDER_WAV"
