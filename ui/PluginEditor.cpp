@@ -569,7 +569,11 @@ void HalcyraAudioProcessorEditor::paint (Graphics& g)
     });
 
     g.setColour (Colours::white);
-    g.drawRect (Rectangle<float> (px (10), py (40), 800 * u, 300 * v), 1.5f * lineThickness);
+    {
+        Path frame;
+        frame.addRectangle (px (10), py (40), 800 * u, 300 * v);
+        g.strokePath (frame, PathStrokeType (1.5f * lineThickness, PathStrokeType::mitered, PathStrokeType::butt));
+    }
 
     strokeLines (lineThickness, [&] (Path& path)
     {

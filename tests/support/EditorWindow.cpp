@@ -7,7 +7,18 @@ using namespace juce;
 
 namespace PlinkoraTest
 {
+namespace
+{
+    // The lock every test window of this suite takes its turn on the display with.
+    InterProcessLock& displayFocusLock()
+    {
+        static InterProcessLock lock ("PlinkoraTestDisplayFocus");
+        return lock;
+    }
+}
+
 EditorWindow::EditorWindow (HalcyraAudioProcessor& processor)
+    : displayTurn (std::make_unique<InterProcessLock::ScopedLockType> (displayFocusLock()))
 {
     auto* made = processor.createEditorIfNeeded();
     editorComponent.reset (dynamic_cast<HalcyraAudioProcessorEditor*> (made));
@@ -21,6 +32,9 @@ EditorWindow::EditorWindow (HalcyraAudioProcessor& processor)
 
     hostWindow->addAndMakeVisible (*editorComponent);
     editorComponent->setTopLeftPosition (0, 0);
+    dispatchUntil ([this] { return hostWindow->isShowing(); });
+    hostWindow->toFront (true);
+    dispatchUntil ([this] { return hostWindow->getPeer() != nullptr && hostWindow->getPeer()->isFocused(); }, 1000);
     dispatchPending();
 }
 
@@ -39,6 +53,7 @@ void EditorWindow::close()
     editorComponent.reset();
     hostWindow.reset();
     dispatchPending();
+    displayTurn.reset();
 }
 
 ComponentPeer& EditorWindow::peer() const

@@ -12,7 +12,11 @@ namespace PlinkoraTest
     window, which the window manager may size as it likes), at the top left.
     Mouse and key input goes through that window's peer, so the framework
     delivers it as it delivers the window system's events (hit testing, modal
-    state, focus). Destroying the object deletes the editor and the window. */
+    state, focus). Destroying the object deletes the editor and the window.
+
+    Tests in other processes share the display; windows that take its focus
+    take turns through the same lock between processes as the other test
+    windows, held while the window exists. */
 class EditorWindow
 {
 public:
@@ -46,6 +50,7 @@ private:
     juce::Point<float> toWindow (juce::Component& target, juce::Point<int> position) const;
     void mouseEvent (juce::Point<float> position, juce::ModifierKeys buttons);
 
+    std::unique_ptr<juce::InterProcessLock::ScopedLockType> displayTurn;
     std::unique_ptr<juce::Component> hostWindow;
     std::unique_ptr<HalcyraAudioProcessorEditor> editorComponent;
 };
