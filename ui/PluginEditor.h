@@ -63,6 +63,10 @@ public:
         in the current window. */
     juce::Rectangle<int> toPixels (float x, float y, float width, float height) const;
 
+    /** Shows the download question over the whole editor, as the timer does
+        when the sample folder does not validate. */
+    void offerDownload();
+
     /** The picture of the selected instrument, drawn by paint. */
     juce::Drawable* getInstrumentPicture() const;
 
@@ -125,7 +129,6 @@ private:
     void setTheme (const juce::String& themeName);
     void stepPreset (int direction);
     void stepInstrument (int direction);
-    void offerDownload();
     void downloadAnswered (int result);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalcyraAudioProcessorEditor)

@@ -10,7 +10,7 @@ namespace
     editor itself whatever the machine's sample folder holds. */
 struct EditorScene : juce::Component
 {
-    explicit EditorScene (bool showKeyboard, const juce::String& theme = "blueprint")
+    explicit EditorScene (bool showKeyboard, const juce::String& theme = "blueprint", bool asking = false)
     {
         processor.setBackgroundColour (theme);
         editor.reset (dynamic_cast<HalcyraAudioProcessorEditor*> (processor.createEditorIfNeeded()));
@@ -20,15 +20,25 @@ struct EditorScene : juce::Component
             editor->setWindowSize (true);
 
         editor->stopTimer();
+
+        if (asking)
+            editor->offerDownload();
     }
 
     ~EditorScene() override
     {
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
         processor.editorBeingDeleted (editor.get());
         editor.reset();
     }
 
-    void resized() override { editor->setBounds (getLocalBounds()); }
+    void resized() override
+    {
+        editor->setBounds (getLocalBounds());
+        for (auto* child : editor->getChildren())
+            if (child->isCurrentlyModal())
+                child->setBounds (editor->getLocalBounds());
+    }
 
     HalcyraAudioProcessor processor;
     std::unique_ptr<HalcyraAudioProcessorEditor> editor;
@@ -44,5 +54,8 @@ const SnapshotSceneRegistration editorKeyboardScene ({ "editor-keyboard", "the w
 
 const SnapshotSceneRegistration editorRedScene ({ "editor-red", "the whole editor, theme \"red\"", 820, 350, [] {
     return std::make_unique<EditorScene> (false, "red");
+} });
+const SnapshotSceneRegistration editorPromptScene ({ "editor-prompt", "the editor asking for the sample content on its first start", 820, 350, [] {
+    return std::make_unique<EditorScene> (false, "blueprint", true);
 } });
 } // namespace
