@@ -70,6 +70,9 @@ Point<float> EditorWindow::toWindow (Component& target, Point<int> position) con
 
 void EditorWindow::mouseEvent (Point<float> position, ModifierKeys buttons)
 {
+    // As the platform's event handling does: the button state first, then the event.
+    lastPosition = position;
+    ModifierKeys::currentModifiers = ModifierKeys::currentModifiers.withoutMouseButtons().withFlags (buttons.getRawFlags());
     peer().handleMouseEvent (MouseInputSource::InputSourceType::mouse, position, buttons,
                              MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation,
                              Time::currentTimeMillis());
@@ -85,6 +88,18 @@ void EditorWindow::mouseDown (Component& target, Point<int> position)
 void EditorWindow::mouseUp (Component& target, Point<int> position)
 {
     mouseEvent (toWindow (target, position), {});
+}
+
+void EditorWindow::dragTo (Component& target, Point<int> position)
+{
+    const auto start = lastPosition;
+    const auto end = toWindow (target, position);
+
+    for (int step = 1; step <= 8; ++step)
+    {
+        mouseEvent (start + (end - start) * ((float) step / 8.0f), ModifierKeys::leftButtonModifier);
+        dispatchPending (10);
+    }
 }
 
 void EditorWindow::click (Component& target, Point<int> position)

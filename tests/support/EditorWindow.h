@@ -36,6 +36,8 @@ public:
     void click (juce::Component& target, juce::Point<int> position);
     void mouseDown (juce::Component& target, juce::Point<int> position);
     void mouseUp (juce::Component& target, juce::Point<int> position);
+    /** Moves the pressed mouse to a point of a component, in a few steps. */
+    void dragTo (juce::Component& target, juce::Point<int> position);
 
     /** A key typed into the window; it reaches the focused component. */
     void type (const juce::KeyPress& key);
@@ -49,6 +51,7 @@ public:
 private:
     juce::Point<float> toWindow (juce::Component& target, juce::Point<int> position) const;
     void mouseEvent (juce::Point<float> position, juce::ModifierKeys buttons);
+    juce::Point<float> lastPosition;
 
     std::unique_ptr<juce::InterProcessLock::ScopedLockType> displayTurn;
     std::unique_ptr<juce::Component> hostWindow;

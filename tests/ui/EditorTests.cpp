@@ -472,3 +472,62 @@ TEST_F (OpenEditor, EditorsShareOneLookAndFeelInstalledAsTheDefault)
     window.reset();
     EXPECT_EQ (dynamic_cast<UserInterface*> (&LookAndFeel::getDefaultLookAndFeel()), nullptr);
 }
+
+TEST_F (OpenEditor, ASourceHandleDraggedOntoAKnobFillsItsFirstFreeSlot)
+{
+    open (820);
+    auto& e = editor();
+    setParameter ("cutoffMS1", 0.0f);
+    setParameter ("cutoffMS2", 0.0f);
+
+    struct Drag { ModulationSourceDragger& handle; const char* slot; int source; };
+    for (const auto& d : { Drag { e.touchDragger, "cutoffMS1", 5 }, Drag { e.velocityDragger, "cutoffMS2", 8 } })
+    {
+        SCOPED_TRACE (d.slot);
+        window->mouseDown (d.handle, d.handle.getLocalBounds().getCentre());
+        window->dragTo (e.cutoffKnob.slider, e.cutoffKnob.slider.getLocalBounds().getCentre());
+        window->mouseUp (e.cutoffKnob.slider, e.cutoffKnob.slider.getLocalBounds().getCentre());
+        dispatchPending (50);
+        EXPECT_EQ ((int) parameter (d.slot), d.source);
+    }
+
+    // Both slots taken: the knob refuses a third source.
+    window->mouseDown (e.keyDragger, e.keyDragger.getLocalBounds().getCentre());
+    window->dragTo (e.cutoffKnob.slider, e.cutoffKnob.slider.getLocalBounds().getCentre());
+    window->mouseUp (e.cutoffKnob.slider, e.cutoffKnob.slider.getLocalBounds().getCentre());
+    dispatchPending (50);
+    EXPECT_EQ ((int) parameter ("cutoffMS1"), 5);
+    EXPECT_EQ ((int) parameter ("cutoffMS2"), 8);
+}
+
+TEST_F (OpenEditor, ThePictureDrawnFollowsTheInstrument)
+{
+    open (820);
+    const Rectangle<int> pictureArea (10, 50, 305, 140);
+
+    const auto pictureFor = [&] (int instrument)
+    {
+        setParameter ("inst", (float) instrument);
+        dispatchPending (20);
+        return window->snapshot().getClippedImage (pictureArea).createCopy();
+    };
+
+    const auto differ = [] (const Image& a, const Image& b)
+    {
+        int count = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return count;
+    };
+
+    const auto typewriter = pictureFor (0);
+    EXPECT_EQ (differ (typewriter, pictureFor (7)), 0);   // "Typewriter Bells"
+    EXPECT_EQ (differ (typewriter, pictureFor (8)), 0);   // "Typewriter Buzz"
+
+    const auto drumKit = pictureFor (6);                   // "Voltage Kit"
+    EXPECT_GT (differ (typewriter, drumKit), 1000);
+    EXPECT_EQ (differ (drumKit, pictureFor (3)), 0);
+    EXPECT_GT (differ (drumKit, pictureFor (1)), 1000);
+    EXPECT_GT (differ (pictureFor (1), pictureFor (2)), 1000);
+}
