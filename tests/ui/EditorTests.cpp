@@ -531,3 +531,39 @@ TEST_F (OpenEditor, ThePictureDrawnFollowsTheInstrument)
     EXPECT_GT (differ (drumKit, pictureFor (1)), 1000);
     EXPECT_GT (differ (pictureFor (1), pictureFor (2)), 1000);
 }
+
+TEST_F (OpenEditor, SaveDeleteAndRandomButtonsReachThePresetManager)
+{
+    open (820);
+    auto& e = editor();
+
+    // Save: the save dialog, over this editor; the file chosen is written.
+    const auto chosen = processor().getUserFolder().getChildFile ("Mine.PlinkoraPreset");
+    int dialogsOpened = 0;
+    processor().setSaveDialogLauncher ([&] (FileChooser&, int, std::function<void (const File&)> onChosen)
+    {
+        ++dialogsOpened;
+        onChosen (chosen);
+    });
+    window->click (*e.saveButton);
+    EXPECT_EQ (dialogsOpened, 1);
+    ASSERT_TRUE (chosen.existsAsFile());
+    EXPECT_EQ (processor().getPresetName(), "Mine");
+
+    // Delete: the confirmation over the editor; "Delete" removes the file.
+    window->click (*e.deleteButton);
+    ASSERT_TRUE (dispatchUntil ([&] { return window->findDialog() != nullptr; }, 2000));
+    EXPECT_EQ (window->findDialog()->getBounds(), e.getLocalBounds());
+    window->type (KeyPress (KeyPress::returnKey));
+    EXPECT_TRUE (dispatchUntil ([&] { return ! chosen.exists(); }, 2000));
+
+    // Random: new values for the sound parameters, the instrument kept.
+    setParameter ("inst", 4.0f);
+    const auto before = processor().apvts.copyState();
+    window->click (*e.randomButton);
+    EXPECT_EQ ((int) parameter ("inst"), 4);
+    int changed = 0;
+    for (const auto* id : { "cutoff", "res", "drive", "offset", "sRate", "bits", "size", "mix" })
+        changed += std::abs ((float) (double) before.getChildWithProperty ("id", id).getProperty ("value") - parameter (id)) > 1.0e-6f ? 1 : 0;
+    EXPECT_GE (changed, 6);
+}
