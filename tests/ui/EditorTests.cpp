@@ -134,6 +134,12 @@ TEST_F (OpenEditor, TheKeyboardButtonShowsTheKeyboardBelowTheDesign)
     EXPECT_EQ (e.cutoffKnob.getY(), (int) (140.0f * 597.0f / 490.0f));
     EXPECT_EQ (e.keyboard->getLowestVisibleKey(), 24);
 
+    // The scroll bar moves the keyboard by whole keys.
+    EXPECT_EQ (e.scrollBar.getMinimumRangeLimit(), 0.0);
+    EXPECT_EQ (e.scrollBar.getMaximumRangeLimit(), 72.0);
+    e.scrollBar.setCurrentRangeStart (30.7, sendNotificationSync);
+    EXPECT_EQ (e.keyboard->getLowestVisibleKey(), 30);
+
     // Hidden again, the window goes back to the plain design at the width used.
     window->click (*e.keyboardButton);
     EXPECT_FALSE (e.keyboardButton->getToggleState());
