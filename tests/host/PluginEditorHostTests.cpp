@@ -31,6 +31,10 @@ const char* const troubleMarkers[] = { "Leaked objects detected", "JUCE Assertio
 
 const char* const sessionDoneLine = "editor session: done";
 
+/** The lock between processes through which the tests' windows take turns
+    with the display (its keyboard focus and what lies on top). */
+const char* const displayTurnLockName = "PlinkoraTestDisplayFocus";
+
 //==============================================================================
 // The host, run in the child process.
 
@@ -201,6 +205,9 @@ int runChildSession (const String& formatName)
     {
         PlinkoraTest::ScopedTestHome home; // the plug-in must not touch the real user's folders
         ScopedJuceInitialiser_GUI juce;
+
+        InterProcessLock displayTurn (displayTurnLockName);
+        const InterProcessLock::ScopedLockType turn (displayTurn);
 
         const auto problems = runEditorSession (formatName);
 
