@@ -1,7 +1,7 @@
 // Opens the built VST3 and LV2 plug-in's editor in a host built on the
 // framework's own plug-in hosting, in real windows on the X display: load the
 // bundle, create the editor, show it in a window, resize it, close it, open it
-// again, unload.
+// again (at the width it was left), unload.
 //
 // Each session runs in a child process of this test, because the framework's
 // leak detector reports only when a process shuts down. The host side is
@@ -30,6 +30,10 @@ const char* const troubleMarkers[] = { "Leaked objects detected", "JUCE Assertio
                                        "LeakSanitizer", "AddressSanitizer", "runtime error:" };
 
 const char* const sessionDoneLine = "editor session: done";
+
+/** The lock between processes through which the tests' windows take turns
+    with the display (its keyboard focus and what lies on top). */
+const char* const displayTurnLockName = "PlinkoraTestDisplayFocus";
 
 //==============================================================================
 // The host, run in the child process.
@@ -134,6 +138,8 @@ StringArray runEditorSession (const String& formatName)
     plugin->prepareToPlay (48000.0, 512);
     check (plugin->hasEditor(), "the plug-in says it has no editor");
 
+    int widthLeft = 0; // by the previous editor
+
     for (const auto* round : { "first", "second" })
     {
         const String in = String (" (") + round + " editor)";
@@ -159,13 +165,21 @@ StringArray runEditorSession (const String& formatName)
         const auto opened = editor->getBounds();
         check (! opened.isEmpty(), "the editor opened with no size" + in);
 
+        // The plug-in keeps the width its last editor had.
+        if (widthLeft > 0)
+            check (opened.getWidth() == widthLeft,
+                   "opened " + String (opened.getWidth()) + " wide, not at the " + String (widthLeft) + " left" + in);
+
         // A host resizes the editor as the user drags the window's corner; the
-        // plug-in may accept the size, adjust it or keep its own.
-        const Rectangle<int> requested (opened.getWidth() * 5 / 4, opened.getHeight() * 5 / 4);
+        // plug-in may accept the size, adjust it or keep its own. Smaller, as
+        // an editor that opens at its largest size can only shrink.
+        const Rectangle<int> requested (opened.getWidth() * 4 / 5, opened.getHeight() * 4 / 5);
         editor->setSize (requested.getWidth(), requested.getHeight());
         dispatchFor (400);
         const auto resized = editor->getBounds();
         check (! resized.isEmpty() && editor->isShowing(), "the editor vanished when resized" + in);
+        check (resized != opened, "the editor kept its size when asked for a smaller one" + in);
+        widthLeft = resized.getWidth();
 
         std::cout << formatName << " editor" << in << ": opened at " << describe (opened)
                   << ", asked for " << describe (requested) << ", got " << describe (resized) << std::endl;
@@ -191,6 +205,9 @@ int runChildSession (const String& formatName)
     {
         PlinkoraTest::ScopedTestHome home; // the plug-in must not touch the real user's folders
         ScopedJuceInitialiser_GUI juce;
+
+        InterProcessLock displayTurn (displayTurnLockName);
+        const InterProcessLock::ScopedLockType turn (displayTurn);
 
         const auto problems = runEditorSession (formatName);
 

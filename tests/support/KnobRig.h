@@ -6,10 +6,21 @@
 #include "ui/SliderController.h"
 #include "ui/UserInterface.h"
 
+#include <malloc.h>
+
 #include <memory>
 
 namespace PlinkoraTest
 {
+/** Fills freed heap memory with a pattern while it lives, so that code which
+    reaches a destroyed component reads garbage pointers and crashes instead
+    of quietly reading the stale object. */
+struct PerturbedHeap
+{
+    PerturbedHeap() { mallopt (M_PERTURB, 0xA5); }
+    ~PerturbedHeap() { mallopt (M_PERTURB, 0); }
+};
+
 /** An effect knob as the editor builds it, on the real processor's parameter
     tree and with the shared look-and-feel, in a real window with a source
     handle beside it and a mouse. */

@@ -3,28 +3,18 @@
 #include "support/KnobRig.h"
 #include "support/MessageLoop.h"
 
-#include <malloc.h>
-
 using namespace juce;
 using PlinkoraTest::dispatchPending;
 using PlinkoraTest::dispatchUntil;
 using PlinkoraTest::findShowingMenu;
 using PlinkoraTest::HostEdits;
 using PlinkoraTest::KnobRig;
+using PlinkoraTest::PerturbedHeap;
 using PlinkoraTest::menuItems;
 using PlinkoraTest::MenuItemView;
 
 namespace
 {
-/** Fills freed heap memory with a pattern while it lives, so that code which
-    reaches a destroyed component reads garbage pointers and crashes instead
-    of quietly reading the stale object. */
-struct PerturbedHeap
-{
-    PerturbedHeap() { mallopt (M_PERTURB, 0xA5); }
-    ~PerturbedHeap() { mallopt (M_PERTURB, 0); }
-};
-
 StringArray texts (const Array<MenuItemView>& items)
 {
     StringArray result;

@@ -4,8 +4,6 @@
 #include "support/MessageLoop.h"
 #include "support/StdoutCapture.h"
 
-#include <malloc.h>
-
 #include <cmath>
 #include <limits>
 
@@ -13,18 +11,10 @@ using namespace juce;
 using PlinkoraTest::dispatchPending;
 using PlinkoraTest::dispatchUntil;
 using PlinkoraTest::KnobRig;
+using PlinkoraTest::PerturbedHeap;
 
 namespace
 {
-/** Fills freed heap memory with a pattern while it lives, so that code which
-    reaches a destroyed component reads garbage pointers and crashes instead
-    of quietly reading the stale object. */
-struct PerturbedHeap
-{
-    PerturbedHeap() { mallopt (M_PERTURB, 0xA5); }
-    ~PerturbedHeap() { mallopt (M_PERTURB, 0); }
-};
-
 /** A component over the knob that counts how often the window paints part of
     that area. Paints of the whole area are left out: they come from the
     display (another test's window uncovering this one), not from the knob. */
