@@ -289,8 +289,13 @@ void ModulatorControl::mouseUp (const MouseEvent& e)
 
 void ModulatorControl::mouseDoubleClick (const MouseEvent& e)
 {
-    if (! e.mods.isPopupMenu())
-        modSlider->mouseDoubleClick (e);
+    if (e.mods.isPopupMenu())
+        return;
+
+    // The second press of a double-click started the long-press timer again;
+    // a reset of the amount should not be followed by the slot menu.
+    stopTimer();
+    modSlider->mouseDoubleClick (e);
 }
 
 void ModulatorControl::timerCallback()

@@ -377,6 +377,10 @@ TEST (ModulatorControl, ADoubleClickReturnsTheAmountToZero)
 
     EXPECT_EQ (rig.valueOf ("driveMA1"), 0.0f);
     EXPECT_EQ ((int) rig.valueOf ("driveMS1"), 1);
+
+    // A double-click is a reset, not a long press: no menu follows it.
+    dispatchPending (900);
+    EXPECT_EQ (findShowingMenu(), nullptr);
 }
 
 TEST (ModulatorControl, MenuItemsDoNothingOnceTheSlotIsGone)
