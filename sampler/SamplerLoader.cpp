@@ -2,6 +2,7 @@
 
 #include "sampler/FileAudioFormatReaderFactory.h"
 
+#include <cmath>
 #include <iostream>
 
 namespace
@@ -10,6 +11,22 @@ namespace
     void writeDiagnostic (const juce::String& line)
     {
         std::cout << line << std::endl;
+    }
+
+    /** A description's value limited to its sound range: a value outside it
+        (or not a number) is replaced, with a diagnostic line naming the file. */
+    template <typename Value>
+    Value clampToRange (Value value, Value minimum, Value maximum, Value fallback,
+                        const char* attribute, const juce::File& description)
+    {
+        const auto limited = std::isnan ((double) value) ? fallback : juce::jlimit (minimum, maximum, value);
+
+        if (! (limited == value))
+            writeDiagnostic (juce::String (attribute) + "=\"" + juce::String ((double) value) + "\" out of range "
+                             + juce::String ((double) minimum) + ".." + juce::String ((double) maximum) + ", using "
+                             + juce::String ((double) limited) + ": " + description.getFullPathName());
+
+        return limited;
     }
 }
 
@@ -74,6 +91,8 @@ bool SamplerLoader::LoadFromFile (const juce::File& file)
     namespace ID = InstrumentDescription;
 
     instrumentFolder = file.getParentDirectory();
+    descriptionFile = file;
+    bytesLoaded = 0;
 
     std::unique_ptr<juce::XmlElement> patch;
     if (file.existsAsFile())
@@ -178,7 +197,14 @@ std::shared_ptr<MPESamplerSound> SamplerLoader::makeSound (const juce::XmlElemen
     const auto soundData = getDataParamsForElement (&sampleElement, inheritedData);
 
     auto sound = std::make_shared<MPESamplerSound>();
-    sound->adsr = { (float) params.attack, (float) params.decay, (float) params.sustain, (float) params.release };
+    const auto time = [this] (double seconds, const char* attribute)
+    {
+        return (float) clampToRange (seconds, 0.0, maxEnvelopeSeconds, 0.0, attribute, descriptionFile);
+    };
+
+    sound->adsr = { time (params.attack, "Attack"), time (params.decay, "Decay"),
+                    (float) clampToRange (params.sustain, 0.0, 1.0, 1.0, "Sustain", descriptionFile),
+                    time (params.release, "Release") };
     sound->loopMode = params.loopMode;
     sound->sequenceMode = params.sequenceMode;
     sound->useGlobalAdsr = params.globalAdsr;
@@ -221,10 +247,27 @@ std::unique_ptr<Sample> SamplerLoader::makeSample (const DataParams& data)
         return {};
     }
 
+    const auto bytesNeeded = Sample::bytesNeededFor (*reader);
+    if (bytesNeeded > memoryBudget - bytesLoaded)
+    {
+        writeDiagnostic ("Instrument memory budget of " + juce::String (memoryBudget / (1024 * 1024))
+                         + " MB exceeded, sample skipped: " + file.getFullPathName());
+        return {};
+    }
+
+    const auto gain = clampToRange (data.gain, 0.0f, maxGain, 1.0f, "Gain", descriptionFile);
+
     try
     {
-        return std::make_unique<Sample> (*reader, InstrumentDescription::rootFrequencyFor (data), data.gain,
-                                         data.loopStart, data.loopEnd, data.loopFade);
+        auto sample = std::make_unique<Sample> (*reader, InstrumentDescription::rootFrequencyFor (data), gain,
+                                                data.loopStart, data.loopEnd, data.loopFade);
+
+        if (sample->length < sample->claimedLength)
+            writeDiagnostic ("Sample file holds " + juce::String (sample->length) + " of the "
+                             + juce::String (sample->claimedLength) + " frames its header claims: " + file.getFullPathName());
+
+        bytesLoaded += sample->buffer.getNumChannels() * (juce::int64) sample->buffer.getNumSamples() * (juce::int64) sizeof (float);
+        return sample;
     }
     catch (const SampleLoadError& e)
     {

@@ -74,6 +74,15 @@ public:
         return InstrumentDescription::getDataParamsForElement (element, inherited);
     }
 
+    /** The most memory the decoded samples of one instrument may take; a
+        sample that would pass it is skipped with a diagnostic line. */
+    static constexpr juce::int64 defaultMemoryBudget = (juce::int64) 1024 * 1024 * 1024;
+    juce::int64 memoryBudget = defaultMemoryBudget;
+
+    /** The sound ranges that a description's values are clamped to. */
+    static constexpr double maxEnvelopeSeconds = 60.0;
+    static constexpr float maxGain = 16.0f;     // +24 dB
+
     std::unique_ptr<juce::ThreadPool> threadPool;
     double sampleRate = 44100.0;
     int blockSize = 256;
@@ -94,6 +103,9 @@ private:
                                                 const SampleParams& inheritedSample,
                                                 const DataParams& inheritedData);
     std::unique_ptr<Sample> makeSample (const DataParams& data);
+
+    juce::File descriptionFile;                 // the description being loaded
+    juce::int64 bytesLoaded = 0;                // by the samples of the load so far
 
     /** The sampler voices, rebuilt under the voice lock whenever voices change. */
     std::vector<MPESamplerVoice*> voiceList;
