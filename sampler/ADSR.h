@@ -42,6 +42,10 @@ public:
     /** Starts the release from the present level; does nothing while idle. */
     void noteOff();
 
+    /** Stops at once: idle at level 0, so that the next note starts from silence.
+        The settings and rates stay. */
+    void reset() noexcept;
+
     /** Advances one sample and returns the level. */
     float getNextSample();
 

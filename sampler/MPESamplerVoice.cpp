@@ -175,6 +175,11 @@ void MPESamplerVoice::endNote() noexcept
 {
     clearCurrentNote();
     playState = 0;
+
+    // A free voice starts its next note from silence; only a stolen voice,
+    // still sounding, carries its envelope levels over.
+    for (auto& envelope : envelopes)
+        envelope.reset();
 }
 
 void MPESamplerVoice::notePressureChanged()
@@ -201,11 +206,11 @@ void MPESamplerVoice::noteKeyStateChanged()
 MPESamplerVoice::Stencil::Stencil (const Sample& sample, double position) noexcept
 {
     const auto x = (float) position;
-    auto n = juce::jmax (2, (int) x);
-
     // In exact arithmetic n + 1 never passes length; the float position of a
     // very long sample may round up, so keep the stencil inside the buffer.
-    n = juce::jmin (n, sample.length);
+    // The lower bound comes last: a sample of one frame still reads frames
+    // 0 to 3, the frame and its silent padding.
+    const auto n = juce::jmax (2, juce::jmin ((int) x, sample.length));
 
     const auto nf = (float) n;
     const auto d0 = x - (nf - 2.0f);

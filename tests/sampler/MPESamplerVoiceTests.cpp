@@ -125,6 +125,82 @@ TEST (MPESamplerVoice, InterpolationStencilIsFramesNMinus2ToNPlus1)
     }
 }
 
+TEST (MPESamplerVoice, EveryStencilStaysInsideTheSampleAndItsPadding)
+{
+    // A one-frame file once made the stencil start at frame -1.
+    PlinkoraTest::SampleMaker samples;
+
+    for (const int length : { 1, 2, 3, 4, 10 })
+    {
+        auto sample = samples.make (PlinkoraTest::makeRamp (1, length, 1.0f, 0.0f), 44100.0);
+        const auto numFrames = sample->buffer.getNumSamples();
+
+        for (const double position : { -3.0, 0.0, 0.5, 1.0, 2.5, (double) length - 0.25, (double) length + 0.5 })
+        {
+            SCOPED_TRACE ("length " + juce::String (length) + " position " + juce::String (position));
+            const MPESamplerVoice::Stencil stencil (*sample, position);
+            EXPECT_GE (stencil.first, 0);
+            EXPECT_LE (stencil.first + 4, numFrames);
+        }
+    }
+
+    // And a one-frame file plays: its frame, then the end of the note.
+    VoiceRig rig;
+    juce::AudioBuffer<float> oneFrame (1, 1);
+    oneFrame.setSample (0, 0, 0.5f);
+    rig.play (oneFrame, 44100.0);
+    const auto out = renderVoice (rig.voice, 16);
+    EXPECT_TRUE (std::isfinite (out.getSample (0, 0)));
+    EXPECT_GT (std::abs (out.getSample (0, 0)), 0.0f);
+    renderVoice (rig.voice, 1);
+    EXPECT_FALSE (rig.voice.isActive());
+}
+
+TEST (MPESamplerVoice, AFreeVoiceStartsItsNextNoteFromSilence)
+{
+    // Attack 0.01 s at 44.1 kHz: 441 frames from 0 to 1.
+    constexpr float attackStep = 1.0f / 441.0f;
+
+    enum class End { sampleRanOut, turnedOff, stolenWhileSounding };
+    for (const auto end : { End::sampleRanOut, End::turnedOff, End::stolenWhileSounding })
+    {
+        SCOPED_TRACE ((int) end);
+        VoiceRig rig;
+        rig.sound = makeSound();
+        rig.sound->adsr = { 0.01f, 0.0f, 1.0f, 1.0f };
+        rig.sound->samples.push_back (rig.samples.make (PlinkoraTest::makeRamp (1, 1000, 0.5f, 0.0f), 44100.0));
+        rig.start (69);                                         // the root: one file frame per frame
+
+        renderVoice (rig.voice, 800);                           // past the attack: the level is 1
+        ASSERT_EQ (rig.voice.envelopes[0].envelopeValue, 1.0f);
+
+        if (end == End::sampleRanOut)
+            renderVoice (rig.voice, 300);                       // the file ends; the next call frees the voice
+        else if (end == End::turnedOff)
+            rig.voice.noteStopped (false);
+
+        if (end == End::sampleRanOut)
+            renderVoice (rig.voice, 1);
+
+        ASSERT_EQ (rig.voice.isActive(), end == End::stolenWhileSounding);
+
+        rig.start (71);
+        renderVoice (rig.voice, 1);
+        const auto firstLevel = rig.voice.envelopeSources[0]->getModulationSample (0);
+        const auto firstLevelB = rig.voice.envelopeSources[1]->getModulationSample (0);
+
+        if (end == End::stolenWhileSounding)
+        {
+            EXPECT_EQ (firstLevel, 1.0f);                       // a stolen voice rises from where it is
+        }
+        else
+        {
+            EXPECT_NEAR (firstLevel, attackStep, 1.0e-6f);      // from silence
+            EXPECT_EQ (firstLevelB, rig.voice.envelopes[1].attackRate);
+        }
+    }
+}
+
 TEST (MPESamplerVoice, ForwardLoopJumpsBackAndCrossFades)
 {
     VoiceRig rig (88200.0);
