@@ -46,12 +46,11 @@ void MPESamplerVoice::prepareToPlay (double sampleRate, int blockSize, int numCh
 
     amplitudes.resize ((size_t) blockSize);
     frameFrequencies.resize ((size_t) blockSize);
-    contributed.resize ((size_t) blockSize);
     sampleChannels.resize ((size_t) numChannels);
 
     frameView.channels.reserve ((size_t) numChannels);
     frameView.channels.assign ((size_t) numChannels, nullptr);
-    frameView.numSamples = 1;
+    frameView.numSamples = 0;
 
     // The level is the note pressure: base 0 plus the full range times the
     // pressure source. Its settings never change, so they take effect at once
@@ -146,6 +145,11 @@ void MPESamplerVoice::noteStarted()
 
     for (auto& envelope : envelopes)
         envelope.noteOn();
+
+    // The filter starts on this note's values, not the previous note's.
+    for (auto& effect : effects)
+        if (effect != nullptr)
+            effect->restartModulation();
 
     playState = 1;
     loopMode = sound->loopMode;
@@ -253,6 +257,9 @@ void MPESamplerVoice::render (juce::AudioBuffer<OutputType>& output, int startSa
         return;
     }
 
+    if (numSamples <= 0)
+        return;
+
     envelopes[0].setParameters (sound->adsr);
 
     const auto numPlaying = playingIndices.size();
@@ -267,14 +274,11 @@ void MPESamplerVoice::render (juce::AudioBuffer<OutputType>& output, int startSa
 
     const auto endSample = startSample + numSamples;
 
-    // 1. Per-note sources, frequency, envelopes and amplitude for every frame.
-    // The note ends at the first frame whose amplitude envelope is idle.
+    // 1. Per-note sources, frequency, envelopes and amplitude for every frame,
+    // each over the whole stretch. The note ends once its amplitude envelope
+    // is idle; idle lasts, so its state after the stretch tells.
     auto* envelopeA = envelopeSources[0]->buffer.data();
     auto* envelopeB = envelopeSources[1]->buffer.data();
-    auto* pressureBuffer = pressureSource->buffer.data();
-    auto* timbreBuffer = timbreSource->buffer.data();
-    auto* velocityBuffer = velocitySource->buffer.data();
-    auto* noteBuffer = noteSource->buffer.data();
     auto* amps = amplitudes.data();
     auto* frequencies = frameFrequencies.data();
 
@@ -290,46 +294,44 @@ void MPESamplerVoice::render (juce::AudioBuffer<OutputType>& output, int startSa
                 buffer[i] = (Value) value.getNextValue();
     };
 
-    writeSmoothed (smoothedPressure, pressureBuffer);
-    writeSmoothed (smoothedTimbre, timbreBuffer);
-    writeSmoothed (smoothedVelocity, velocityBuffer);
-    writeSmoothed (smoothedNote, noteBuffer);
+    writeSmoothed (smoothedPressure, pressureSource->buffer.data());
+    writeSmoothed (smoothedTimbre, timbreSource->buffer.data());
+    writeSmoothed (smoothedVelocity, velocitySource->buffer.data());
+    writeSmoothed (smoothedNote, noteSource->buffer.data());
     writeSmoothed (smoothedFrequency, frequencies);
 
-    bool endsInThisCall = false;
+    envelopes[0].fill (envelopeA + startSample, numSamples);
+    envelopes[1].fill (envelopeB + startSample, numSamples);
+    const bool endsInThisCall = envelopes[0].state == ADSR::idle;
 
-    auto& envelope0 = envelopes[0];
-    auto& envelope1 = envelopes[1];
+    // The level reads its source (the pressure) at each frame.
+    level.fillModulatedValues (0, startSample, numSamples, amps + startSample);
 
     for (int i = startSample; i < endSample; ++i)
-    {
-        const auto envelopeValue = envelope0.getNextSample();
-        envelopeA[i] = envelopeValue;
-        envelopeB[i] = envelope1.getNextSample();
-        amps[i] = envelopeValue;
-
-        endsInThisCall = endsInThisCall || envelope0.state == ADSR::idle;
-    }
-
-    // The level reads its source (the pressure) at each frame, once every source
-    // of the stretch is written: the envelopes and the level do not depend on
-    // each other, so they run in separate, tighter loops.
-    for (int i = startSample; i < endSample; ++i)
-        amps[i] *= level.getNextModulatedParameterValue (0, i);
+        amps[i] = envelopeA[i] * amps[i];
 
     // 2. The playing samples, each over the whole stretch, summed into the
-    // voice's buffer. A note-off sample waits in silence, its position held,
-    // while the key is down.
+    // voice's buffer. While every playing sample is mono the voice works on one
+    // channel and spreads it to the output channels at the end. A note-off
+    // sample waits in silence, its position held, while the key is down.
     const auto numOutputChannels = juce::jmin (output.getNumChannels(), voiceBuffer.getNumChannels());
+
+    if (numOutputChannels <= 0)
+        return;
+
+    bool monoVoice = true;
+    for (size_t j = 0; j < numPlaying; ++j)
+        monoVoice = monoVoice && sound->samples[(size_t) playingIndices[j]]->buffer.getNumChannels() == 1;
+
+    const auto numVoiceChannels = monoVoice ? 1 : numOutputChannels;
     auto* const* voiceChannels = voiceBuffer.getArrayOfWritePointers();
 
-    for (int c = 0; c < numOutputChannels; ++c)
+    for (int c = 0; c < numVoiceChannels; ++c)
         juce::FloatVectorOperations::clear (voiceChannels[c] + startSample, numSamples);
-
-    std::fill (contributed.begin() + startSample, contributed.begin() + endSample, (char) 0);
 
     const bool sounding = ! (loopMode == MPESamplerSound::noteOff && playState == 1);
     bool anyFrames = false;
+    int soundedEnd = startSample;       // every sounding sample sounds from startSample on
 
     for (size_t j = 0; j < numPlaying; ++j)
     {
@@ -351,11 +353,12 @@ void MPESamplerVoice::render (juce::AudioBuffer<OutputType>& output, int startSa
 
         anyFrames = true;
 
-        // Each output channel's sample channel: a mono sample feeds every
+        // Each voice channel's sample channel: a mono sample feeds every
         // channel, the right channel of a stereo one also those above 1.
-        const auto lastSampleChannel = sample.buffer.getNumChannels() - 1;
+        const auto numSampleChannels = sample.buffer.getNumChannels();
+        const auto lastSampleChannel = numSampleChannels - 1;
 
-        for (int c = 0; c < numOutputChannels; ++c)
+        for (int c = 0; c < numVoiceChannels; ++c)
             sampleChannels[(size_t) c] = sample.channelPointers[(size_t) juce::jmin (c, lastSampleChannel)];
 
         const auto fileRateRatio = sample.fileSampleRate / currentSampleRate;
@@ -376,87 +379,130 @@ void MPESamplerVoice::render (juce::AudioBuffer<OutputType>& output, int startSa
         double step = 0.0;
         int i = startSample;
 
-        for (; i < endSample; ++i)
+        // The frames of one sample, for one way of feeding the voice's channels:
+        // each frame interpolated once per sample channel.
+        const auto renderFrames = [&] (auto feeding)
         {
-            if (! steadyLoop)
+            constexpr int mode = decltype (feeding)::value;     // 0 mono voice, 1 mono sample, 2 stereo sample
+            auto* const out0 = voiceChannels[0];
+            const auto* const frames0 = sampleChannels[0];
+
+            for (; i < endSample; ++i)
             {
-                loopStart = ls.getNextValue();
-                loopEnd = le.getNextValue();
-                loopFade = lf.getNextValue();
-            }
-
-            if (position >= length)
-                break;      // past its end the sample stays silent for the rest of the call
-
-            // The loop's cross-fade: just after a forward jump, blend from the
-            // frames the loop skipped (past loopEnd - loopFade) into the frames
-            // after the loop start, with a weight rising from 0 to 1 across the fade.
-            const auto jumpDistance = loopEnd - loopFade - loopStart;
-
-            if (isCrossFading && position > loopStart + loopFade)
-                isCrossFading = false;
-
-            const Stencil stencil (sample, position);
-            const auto amp = amps[i];
-
-            if (isCrossFading)
-            {
-                const Stencil skipped (sample, position + jumpDistance);
-                const auto weight = (float) ((position - loopStart) / loopFade);
-
-                for (int c = 0; c < numOutputChannels; ++c)
+                if (! steadyLoop)
                 {
-                    const auto* frames = sampleChannels[(size_t) c];
-                    const auto y = weight * stencil.apply (frames) + (1.0f - weight) * skipped.apply (frames);
-                    voiceChannels[c][i] += y * gain * amp;
+                    loopStart = ls.getNextValue();
+                    loopEnd = le.getNextValue();
+                    loopFade = lf.getNextValue();
+                }
+
+                if (position >= length)
+                    break;      // past its end the sample stays silent for the rest of the call
+
+                // The loop's cross-fade: just after a forward jump, blend from the
+                // frames the loop skipped (past loopEnd - loopFade) into the frames
+                // after the loop start, with a weight rising from 0 to 1 across the fade.
+                const auto jumpDistance = loopEnd - loopFade - loopStart;
+
+                if (isCrossFading && position > loopStart + loopFade)
+                    isCrossFading = false;
+
+                const Stencil stencil (sample, position);
+                const auto amp = amps[i];
+
+                if (isCrossFading)
+                {
+                    const Stencil skipped (sample, position + jumpDistance);
+                    const auto weight = (float) ((position - loopStart) / loopFade);
+
+                    const auto blend = [&] (const float* frames)
+                    {
+                        return weight * stencil.apply (frames) + (1.0f - weight) * skipped.apply (frames);
+                    };
+
+                    if constexpr (mode == 2)
+                    {
+                        for (int c = 0; c < numVoiceChannels; ++c)
+                            voiceChannels[c][i] += blend (sampleChannels[(size_t) c]) * gain * amp;
+                    }
+                    else
+                    {
+                        const auto y = blend (frames0) * gain * amp;
+
+                        if constexpr (mode == 0)
+                            out0[i] += y;
+                        else
+                            for (int c = 0; c < numVoiceChannels; ++c)
+                                voiceChannels[c][i] += y;
+                    }
+                }
+                else
+                {
+                    if constexpr (mode == 2)
+                    {
+                        for (int c = 0; c < numVoiceChannels; ++c)
+                            voiceChannels[c][i] += stencil.apply (sampleChannels[(size_t) c]) * gain * amp;
+                    }
+                    else
+                    {
+                        const auto y = stencil.apply (frames0) * gain * amp;
+
+                        if constexpr (mode == 0)
+                            out0[i] += y;
+                        else
+                            for (int c = 0; c < numVoiceChannels; ++c)
+                                voiceChannels[c][i] += y;
+                    }
+                }
+
+                // Advance, and loop. The step changes only with the frequency.
+                if (frequencies[i] != stepFrequency)
+                {
+                    stepFrequency = frequencies[i];
+                    step = fileRateRatio * (stepFrequency / sample.rootFrequency);
+                }
+
+                const auto signedStep = direction == backward ? -step : step;
+                position += signedStep;
+
+                if (loopStart <= position && position <= loopEnd)
+                    isInLoop = true;
+
+                if (! isInLoop)
+                    continue;
+
+                if (loopMode == MPESamplerSound::forward)
+                {
+                    if (position > loopEnd - loopFade)
+                    {
+                        position -= jumpDistance;
+                        isCrossFading = loopFade > 0.0;
+                    }
+                }
+                else if (loopMode == MPESamplerSound::pingPong)
+                {
+                    if (direction == forward && position >= loopEnd)
+                    {
+                        direction = backward;
+                        position -= 2.0 * signedStep;
+                    }
+                    else if (direction == backward && position <= loopStart)
+                    {
+                        direction = forward;
+                        position += 2.0 * step;
+                    }
                 }
             }
-            else
-            {
-                for (int c = 0; c < numOutputChannels; ++c)
-                    voiceChannels[c][i] += stencil.apply (sampleChannels[(size_t) c]) * gain * amp;
-            }
+        };
 
-            contributed[(size_t) i] = 1;
+        if (monoVoice)
+            renderFrames (std::integral_constant<int, 0>());
+        else if (numSampleChannels == 1)
+            renderFrames (std::integral_constant<int, 1>());
+        else
+            renderFrames (std::integral_constant<int, 2>());
 
-            // Advance, and loop. The step changes only with the frequency.
-            if (frequencies[i] != stepFrequency)
-            {
-                stepFrequency = frequencies[i];
-                step = fileRateRatio * (stepFrequency / sample.rootFrequency);
-            }
-
-            const auto signedStep = direction == backward ? -step : step;
-            position += signedStep;
-
-            if (loopStart <= position && position <= loopEnd)
-                isInLoop = true;
-
-            if (! isInLoop)
-                continue;
-
-            if (loopMode == MPESamplerSound::forward)
-            {
-                if (position > loopEnd - loopFade)
-                {
-                    position -= jumpDistance;
-                    isCrossFading = loopFade > 0.0;
-                }
-            }
-            else if (loopMode == MPESamplerSound::pingPong)
-            {
-                if (direction == forward && position >= loopEnd)
-                {
-                    direction = backward;
-                    position -= 2.0 * signedStep;
-                }
-                else if (direction == backward && position <= loopStart)
-                {
-                    direction = forward;
-                    position += 2.0 * step;
-                }
-            }
-        }
+        soundedEnd = juce::jmax (soundedEnd, i);
 
         if (! steadyLoop && i < endSample)
         {
@@ -472,68 +518,28 @@ void MPESamplerVoice::render (juce::AudioBuffer<OutputType>& output, int startSa
         crossFading[j] = isCrossFading;
     }
 
-    // 3. The voice's effects, once per frame on the summed frame, then the output.
-    auto* const* outputChannels = output.getArrayOfWritePointers();
+    // 3. The voice's effects over the sounded frames, each effect over the
+    // whole run in list order, then the output.
+    const auto numSounded = soundedEnd - startSample;
 
-    if ((int) frameView.channels.size() != numOutputChannels)
-        frameView.channels.resize ((size_t) numOutputChannels);    // within the capacity reserved at preparation
-
-    frameView.numSamples = 1;
-
-    // The effects to run, in order; one effect (the usual per-voice filter) is called
-    // without walking the list at every frame.
-    const auto numEffects = std::count_if (effects.begin(), effects.end(), [] (const auto& e) { return e != nullptr; });
-    const bool hasEffects = numEffects > 0;
-
-    if (hasEffects)
+    if (numSounded > 0)
     {
-        Effect* onlyEffect = nullptr;
+        frameView.channels.resize ((size_t) numVoiceChannels);     // within the capacity reserved at preparation
 
-        if (numEffects == 1)
-            onlyEffect = std::find_if (effects.begin(), effects.end(), [] (const auto& e) { return e != nullptr; })->get();
+        for (int c = 0; c < numVoiceChannels; ++c)
+            frameView.channels[(size_t) c] = voiceChannels[c] + startSample;
 
-        for (int i = startSample; i < endSample; ++i)
-        {
-            if (contributed[(size_t) i] == 0)
-                continue;
+        frameView.numSamples = numSounded;
+        frameView.sourceIndex = startSample;
 
-            auto* const viewChannels = frameView.channels.data();
+        for (auto& effect : effects)
+            if (effect != nullptr)
+                effect->processAudio (frameView);
 
-            for (int c = 0; c < numOutputChannels; ++c)
-                viewChannels[c] = voiceChannels[c] + i;
+        auto* const* outputChannels = output.getArrayOfWritePointers();
 
-            if (onlyEffect != nullptr)
-                onlyEffect->processAudio (frameView);
-            else
-                for (auto& effect : effects)
-                    if (effect != nullptr)
-                        effect->processAudio (frameView);
-
-            for (int c = 0; c < numOutputChannels; ++c)
-                outputChannels[c][i] += (OutputType) voiceChannels[c][i];
-        }
-    }
-    else
-    {
-        // Without effects the frames go out in runs of sounding frames.
-        for (int i = startSample; i < endSample;)
-        {
-            if (contributed[(size_t) i] == 0)
-            {
-                ++i;
-                continue;
-            }
-
-            auto runEnd = i + 1;
-
-            while (runEnd < endSample && contributed[(size_t) runEnd] != 0)
-                ++runEnd;
-
-            for (int c = 0; c < numOutputChannels; ++c)
-                addFrames (outputChannels[c] + i, voiceChannels[c] + i, runEnd - i);
-
-            i = runEnd;
-        }
+        for (int c = 0; c < numOutputChannels; ++c)
+            addFrames (outputChannels[c] + startSample, voiceChannels[monoVoice ? 0 : c] + startSample, numSounded);
     }
 
     // The note ends when its envelope has gone idle, or when no playing sample

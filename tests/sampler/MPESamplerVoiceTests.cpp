@@ -52,18 +52,20 @@ namespace
         MPESamplerVoice voice;
     };
 
-    /** Counts its calls and checks it is handed one frame at a time. */
+    /** Doubles every frame it is handed, counts them, and checks that the view
+        names its frames' place in the sources' block. */
     struct CountingEffect : public Ondara::AudioEffect<float>
     {
         void setup (double, int, int, int) override {}
         void processAudio (Ondara::AudioBufferInfo<float>& view) override
         {
-            ++calls;
-            EXPECT_EQ (view.numSamples, 1);
+            EXPECT_EQ (view.sourceIndex, frames);           // the renders below run from frame 0 on
+            frames += view.numSamples;
             for (auto* ch : view.channels)
-                *ch *= 2.0f;
+                for (int i = 0; i < view.numSamples; ++i)
+                    ch[i] *= 2.0f;
         }
-        int calls = 0;
+        int frames = 0;
     };
 
     float maxAbs (const juce::AudioBuffer<float>& b)
@@ -403,7 +405,7 @@ TEST (MPESamplerVoice, AlwaysModeSumsItsSamplesAndFiltersOncePerFrame)
     both.setSample (0, 3, 1.0f);                        // output already holding a signal is added to
     rig.voice.renderNextBlock (both, 0, 100);
 
-    EXPECT_EQ (effect->calls, 100);
+    EXPECT_EQ (effect->frames, 100);
     EXPECT_EQ (both.getSample (0, 3), 1.0f);
     EXPECT_EQ (both.getSample (0, 10), 0.25f);          // each sample's impulse, doubled by the effect
     EXPECT_EQ (both.getSample (0, 11), 0.5f);
@@ -417,9 +419,10 @@ TEST (MPESamplerVoice, SeveralEffectsRunInListOrderOnEveryFrame)
     {
         void processAudio (Ondara::AudioBufferInfo<float>& view) override
         {
-            ++calls;
+            frames += view.numSamples;
             for (auto* ch : view.channels)
-                *ch += 0.5f;
+                for (int i = 0; i < view.numSamples; ++i)
+                    ch[i] += 0.5f;
         }
     };
 
@@ -433,8 +436,8 @@ TEST (MPESamplerVoice, SeveralEffectsRunInListOrderOnEveryFrame)
     out.clear();
     rig.voice.renderNextBlock (out, 0, 50);
 
-    EXPECT_EQ (offset->calls, 50);
-    EXPECT_EQ (doubling->calls, 50);
+    EXPECT_EQ (offset->frames, 50);
+    EXPECT_EQ (doubling->frames, 50);
     for (int c = 0; c < 2; ++c)
     {
         EXPECT_EQ (out.getSample (c, 5), 1.0f);         // (0 + 0.5) * 2
