@@ -179,23 +179,63 @@ public:
         const auto lo = minValue, hi = maxValue;
         auto last = value;
 
-        for (int i = 0; i < numSamples; ++i)
+        // Without a sum the value stays; with one, it moves that fraction of the
+        // way to the top or the bottom of the range. (A zero sum moves it by
+        // nothing, so the formula needs no test for it while the range is finite.)
+        const bool finiteRange = std::isfinite (hi - value) && std::isfinite (value - lo);
+        const auto up = hi - value, down = value - lo;
+
+        // The same limits as getNextModulatedParameterValue, in the min/max form
+        // that the compiler turns into vector code (a NaN passes both alike).
+        const auto moved = [=] (SampleType sum) noexcept
         {
-            SampleType sum = 0;
+            const auto m = std::min (std::max (sum, SampleType (-1)), SampleType (1));
+            const auto scale = m > 0 ? up : down;
+            return value + scale * m;
+        };
 
-            for (size_t k = 0; k < numActive; ++k)
-                sum += slotAmounts[k] * slotSamples[k][i];
+        const auto clamp = [=] (SampleType v) noexcept { return std::min (std::max (v, lo), hi); };
 
-            auto v = value;
-
-            if (sum != 0)
+        if (numActive == 0 || ! finiteRange)
+        {
+            for (int i = 0; i < numSamples; ++i)
             {
-                const auto m = sum < -1 ? SampleType (-1) : (sum > 1 ? SampleType (1) : sum);
-                v = m > 0 ? value + (hi - value) * m : value + (value - lo) * m;
+                SampleType sum = 0;
+
+                for (size_t k = 0; k < numActive; ++k)
+                    sum += slotAmounts[k] * slotSamples[k][i];
+
+                const auto v = sum != 0 ? moved (sum) : value;
+                destination[i] = clamp (v);
+                last = v;
+            }
+        }
+        else if (numActive == 1)
+        {
+            const auto amount = slotAmounts[0];
+            const auto* samples = slotSamples[0];
+
+            for (int i = 0; i < numSamples; ++i)
+                destination[i] = clamp (moved (SampleType (0) + amount * samples[i]));
+
+            last = moved (SampleType (0) + amount * samples[numSamples - 1]);
+        }
+        else
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                SampleType sum = 0;
+
+                for (size_t k = 0; k < numActive; ++k)
+                    sum += slotAmounts[k] * slotSamples[k][i];
+
+                destination[i] = clamp (moved (sum));
             }
 
-            destination[i] = v < lo ? lo : (v > hi ? hi : v);
-            last = v;
+            SampleType sum = 0;
+            for (size_t k = 0; k < numActive; ++k)
+                sum += slotAmounts[k] * slotSamples[k][numSamples - 1];
+            last = moved (sum);
         }
 
         lastValues[ch] = last;

@@ -223,13 +223,15 @@ MPESamplerVoice::Stencil::Stencil (const Sample& sample, double position) noexce
     const auto d3 = x - (nf + 1.0f);
 
     // The Lagrange basis polynomials of the abscissae n-2 .. n+1, whose
-    // denominators are -6, 2, -2 and 6.
+    // denominators are -6, 2, -2 and 6, sharing their products of two.
     constexpr float sixth = 1.0f / 6.0f;
+    const auto d01 = d0 * d1;
+    const auto d23 = d2 * d3;
     first = n - 2;
-    w0 = d1 * d2 * d3 * -sixth;
-    w1 = d0 * d2 * d3 * 0.5f;
-    w2 = d0 * d1 * d3 * -0.5f;
-    w3 = d0 * d1 * d2 * sixth;
+    w0 = d1 * d23 * -sixth;
+    w1 = d0 * d23 * 0.5f;
+    w2 = d01 * d3 * -0.5f;
+    w3 = d01 * d2 * sixth;
 }
 
 float MPESamplerVoice::interpolate (const Sample& sample, int channel, double position) noexcept
@@ -293,6 +295,8 @@ void MPESamplerVoice::render (juce::AudioBuffer<OutputType>& output, int startSa
             for (int i = startSample; i < endSample; ++i)
                 buffer[i] = (Value) value.getNextValue();
     };
+
+    const bool steadyFrequency = ! smoothedFrequency.isSmoothing();
 
     writeSmoothed (smoothedPressure, pressureSource->buffer.data());
     writeSmoothed (smoothedTimbre, timbreSource->buffer.data());
@@ -389,6 +393,58 @@ void MPESamplerVoice::render (juce::AudioBuffer<OutputType>& output, int startSa
 
             for (; i < endSample; ++i)
             {
+                // The usual stretch, forward at a steady pitch and far from any
+                // loop point or the end: no test per frame but the interpolation.
+                if (steadyLoop && steadyFrequency && ! isCrossFading && direction == forward)
+                {
+                    if (stepFrequency < 0.0)
+                    {
+                        stepFrequency = frequencies[i];
+                        step = fileRateRatio * (stepFrequency / sample.rootFrequency);
+                    }
+
+                    // Every position of the run stays two steps short of the
+                    // first place where the frame-by-frame loop below would
+                    // turn, jump or stop.
+                    const auto limit = loopMode == MPESamplerSound::forward ? juce::jmin (length, loopEnd - loopFade)
+                                     : loopMode == MPESamplerSound::pingPong ? juce::jmin (length, loopEnd)
+                                                                             : length;
+                    const auto room = step > 0.0 ? (limit - position) / step - 2.0 : -1.0;
+                    const auto safe = room > 0.0 ? (int) juce::jmin (room, (double) (endSample - i)) : 0;
+
+                    if (safe > 0)
+                    {
+                        for (const auto last = i + safe; i < last; ++i)
+                        {
+                            const Stencil stencil (sample, position);
+
+                            if constexpr (mode == 2)
+                            {
+                                for (int c = 0; c < numVoiceChannels; ++c)
+                                    voiceChannels[c][i] += stencil.apply (sampleChannels[(size_t) c]) * gain * amps[i];
+                            }
+                            else
+                            {
+                                const auto y = stencil.apply (frames0) * gain * amps[i];
+
+                                if constexpr (mode == 0)
+                                    out0[i] += y;
+                                else
+                                    for (int c = 0; c < numVoiceChannels; ++c)
+                                        voiceChannels[c][i] += y;
+                            }
+
+                            position += step;
+                        }
+
+                        if (loopStart <= position && position <= loopEnd)
+                            isInLoop = true;
+
+                        if (i >= endSample)
+                            break;
+                    }
+                }
+
                 if (! steadyLoop)
                 {
                     loopStart = ls.getNextValue();
