@@ -90,6 +90,25 @@ void MPESynth::clearVoices()
     voices.clear (true);
 }
 
+void MPESynth::replaceVoices (juce::OwnedArray<MPESynthVoiceBase>& newVoices)
+{
+    const auto numVoices = newVoices.size();
+
+    {
+        const juce::ScopedLock sl (stealLock);
+        usableVoicesToStealArray.ensureStorageAllocated (numVoices + 1);
+    }
+
+    const juce::ScopedLock sl (voicesLock);
+
+    for (auto* voice : newVoices)
+        voice->setCurrentSampleRate (getSampleRate());
+
+    startedNotes.clear();
+    startedNotes.reserve ((size_t) numVoices);
+    voices.swapWith (newVoices);
+}
+
 //==============================================================================
 void MPESynth::noteAdded (juce::MPENote newNote)
 {
