@@ -87,6 +87,12 @@ void MPESamplerVoice::prepareToPlay (double sampleRate, int blockSize, int numCh
     velocitySource = makeSource();
     noteSource = makeSource();
 
+    // The new sources hold zeros; the frequencies are unknown.
+    for (auto* run : { &pressureRun, &timbreRun, &velocityRun, &noteRun, &envelopeRuns[0], &envelopeRuns[1] })
+        *run = { 0.0f, blockSize };
+
+    frequencyRun = { 0.0, 0 };
+
     level.setParameterValue (0.0f, { 1.0f });
     level.setModulationSource (pressureSource, 0);
 }
@@ -284,28 +290,54 @@ void MPESamplerVoice::render (juce::AudioBuffer<OutputType>& output, int startSa
     auto* amps = amplitudes.data();
     auto* frequencies = frameFrequencies.data();
 
-    // A smoothed value that stands still writes its value over the whole stretch.
-    const auto writeSmoothed = [startSample, endSample] (juce::SmoothedValue<double>& value, auto* buffer)
+    // A smoothed value that stands still writes its value over the whole
+    // stretch, or nothing when the buffer already holds it there.
+    const auto writeSmoothed = [startSample, endSample] (juce::SmoothedValue<double>& value, auto* buffer, auto& run)
     {
         using Value = std::remove_pointer_t<decltype (buffer)>;
 
         if (! value.isSmoothing())
-            std::fill (buffer + startSample, buffer + endSample, (Value) value.getTargetValue());
+        {
+            run.fill (buffer, (Value) value.getTargetValue(), startSample, endSample);
+        }
         else
+        {
             for (int i = startSample; i < endSample; ++i)
                 buffer[i] = (Value) value.getNextValue();
+
+            run.varied (startSample);
+        }
     };
 
     const bool steadyFrequency = ! smoothedFrequency.isSmoothing();
 
-    writeSmoothed (smoothedPressure, pressureSource->buffer.data());
-    writeSmoothed (smoothedTimbre, timbreSource->buffer.data());
-    writeSmoothed (smoothedVelocity, velocitySource->buffer.data());
-    writeSmoothed (smoothedNote, noteSource->buffer.data());
-    writeSmoothed (smoothedFrequency, frequencies);
+    writeSmoothed (smoothedPressure, pressureSource->buffer.data(), pressureRun);
+    writeSmoothed (smoothedTimbre, timbreSource->buffer.data(), timbreRun);
+    writeSmoothed (smoothedVelocity, velocitySource->buffer.data(), velocityRun);
+    writeSmoothed (smoothedNote, noteSource->buffer.data(), noteRun);
+    writeSmoothed (smoothedFrequency, frequencies, frequencyRun);
 
-    envelopes[0].fill (envelopeA + startSample, numSamples);
-    envelopes[1].fill (envelopeB + startSample, numSamples);
+    // An envelope that sustains or is idle holds one level over the stretch.
+    float* const envelopeBuffers[] = { envelopeA, envelopeB };
+    for (int e = 0; e < 2; ++e)
+    {
+        auto& envelope = envelopes[(size_t) e];
+
+        if (envelope.state == ADSR::sustain || envelope.state == ADSR::idle)
+        {
+            if (envelope.state == ADSR::sustain)
+                envelope.envelopeValue = envelope.parameters.sustain;
+
+            envelopeRuns[e].fill (envelopeBuffers[e], envelope.state == ADSR::idle ? 0.0f : envelope.envelopeValue,
+                                  startSample, endSample);
+        }
+        else
+        {
+            envelope.fill (envelopeBuffers[e] + startSample, numSamples);
+            envelopeRuns[e].varied (startSample);
+        }
+    }
+
     const bool endsInThisCall = envelopes[0].state == ADSR::idle;
 
     // The level reads its source (the pressure) at each frame.

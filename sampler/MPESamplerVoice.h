@@ -114,6 +114,49 @@ public:
     std::vector<bool> crossFading;
 
 private:
+    /** What a buffer that only this voice writes is known to hold: `value` in
+        every entry below `end`. A stretch that would write that value again
+        is skipped. */
+    template <typename Value>
+    struct SteadyRun
+    {
+        Value value = 0;
+        int end = 0;
+
+        /** Writes value over [start, end) unless the buffer holds it there already. */
+        void fill (Value* buffer, Value newValue, int start, int stretchEnd) noexcept
+        {
+            if (newValue == value && stretchEnd <= end)
+                return;
+
+            std::fill (buffer + start, buffer + stretchEnd, newValue);
+
+            if (start == 0 || ! (newValue == value) || start > end)
+            {
+                if (start == 0)
+                {
+                    value = newValue;
+                    end = stretchEnd;
+                }
+                else
+                {
+                    end = std::min (end, start);
+                }
+            }
+            else
+            {
+                end = std::max (end, stretchEnd);
+            }
+        }
+
+        /** The stretch from start on was written with other values. */
+        void varied (int start) noexcept   { end = std::min (end, start); }
+    };
+
+    // The steady runs of the per-note sources, the envelopes and the frequencies.
+    SteadyRun<float> pressureRun, timbreRun, velocityRun, noteRun, envelopeRuns[2];
+    SteadyRun<double> frequencyRun;
+
     // Per output frame of a render: the amplitude and the playing frequency.
     // Sized to the block at preparation.
     std::vector<float> amplitudes;
