@@ -30,9 +30,14 @@ namespace
     constexpr double voiceRate = 96000.0;     // twice a 48 kHz host
     constexpr int blockSize = 1024;           // twice a 512-frame host block
 
+    /** The per-voice filter's feed: none, a filter fed its settings with empty
+        slots (as Init routes it), or one whose cutoff follows the voice's
+        envelope A and an LFO and whose resonance follows the voice's key. */
+    enum class Filter { none, unrouted, routed };
+
     struct RenderRig
     {
-        RenderRig (int numVoices, bool withFilter)
+        RenderRig (int numVoices, Filter filterMode) : mode (filterMode)
         {
             auto sound = std::make_shared<MPESamplerSound>();
             sound->adsr = { 0.0f, 0.0f, 1.0f, 1.0f };
@@ -55,28 +60,74 @@ namespace
             {
                 auto* voice = static_cast<MPESamplerVoice*> (sampler.getVoice (i));
 
-                if (withFilter)
+                if (mode != Filter::none)
                 {
                     auto filter = std::make_shared<Ondara::StateVariableFilter<float>>();
                     filter->setup (voiceRate, blockSize, 2, 2);
                     filter->enabled = 1;
                     voice->effects = { filter };
+                    filters.push_back (filter);
                 }
 
                 instrument.noteOn (2 + i % 15, 30 + i, juce::MPEValue::from7BitInt (100));
             }
         }
 
+        /** What the processor does before each render: fills the LFO, then
+            feeds every voice's filter its value, amounts and slot sources. */
+        void feedFilters()
+        {
+            if (mode == Filter::none)
+                return;
+
+            lfo->oscillator.setFrequency (2.0f);
+            lfo->prepareModulationBuffer (blockSize);
+
+            for (int i = 0; i < (int) filters.size(); ++i)
+            {
+                auto* voice = static_cast<MPESamplerVoice*> (sampler.getVoice (i));
+                auto& filter = *filters[(size_t) i];
+
+                if (mode == Filter::routed)
+                {
+                    filter.cutoff.setParameterValue (1000.0f, { 0.5f, 0.3f });
+                    filter.cutoff.setModulationSource (voice->envelopeSources[0], 0);
+                    filter.cutoff.setModulationSource (lfo, 1);
+                    filter.resonance.setParameterValue (20.0f, { 0.4f, 0.0f });
+                    filter.resonance.setModulationSource (voice->noteSource, 0);
+                    filter.resonance.setModulationSource (nullptr, 1);
+                }
+                else
+                {
+                    filter.cutoff.setParameterValue (1000.0f, { 0.0f, 0.0f });
+                    filter.cutoff.setModulationSource (nullptr, 0);
+                    filter.cutoff.setModulationSource (nullptr, 1);
+                    filter.resonance.setParameterValue (0.0f, { 0.0f, 0.0f });
+                    filter.resonance.setModulationSource (nullptr, 0);
+                    filter.resonance.setModulationSource (nullptr, 1);
+                }
+            }
+        }
+
+        Filter mode;
         juce::MPEInstrument instrument { juce::MPEZone (juce::MPEZone::Type::lower, 15) };
         MPESampler sampler { instrument };
+        std::vector<std::shared_ptr<Ondara::StateVariableFilter<float>>> filters;
+        std::shared_ptr<Ondara::WaveModulator<float>> lfo = [] {
+            auto l = std::make_shared<Ondara::WaveModulator<float>>();
+            l->setup (blockSize, voiceRate);
+            return l;
+        }();
     };
 }
 
-// Render cost per voice and output frame: items are voice-frames.
+// Render cost per voice and output frame: items are voice-frames. The second
+// argument is the filter: 0 none, 1 fed as Init feeds it, 2 routed to the
+// voice's envelope A and key and to an LFO.
 static void BM_SamplerVoiceRender (benchmark::State& state)
 {
     const auto numVoices = (int) state.range (0);
-    RenderRig rig (numVoices, state.range (1) != 0);
+    RenderRig rig (numVoices, (Filter) state.range (1));
 
     juce::AudioBuffer<float> out (2, blockSize);
     const juce::MidiBuffer noMidi;
@@ -84,6 +135,7 @@ static void BM_SamplerVoiceRender (benchmark::State& state)
     for (auto _ : state)
     {
         out.clear();
+        rig.feedFilters();
         rig.sampler.renderNextBlock (out, noMidi, 0, blockSize);
         benchmark::DoNotOptimize (out.getReadPointer (0));
     }
@@ -95,5 +147,4 @@ static void BM_SamplerVoiceRender (benchmark::State& state)
 }
 BENCHMARK (BM_SamplerVoiceRender)
     ->ArgNames ({ "voices", "filter" })
-    ->Args ({ 1, 0 })->Args ({ 16, 0 })->Args ({ 64, 0 })
-    ->Args ({ 1, 1 })->Args ({ 16, 1 })->Args ({ 64, 1 });
+    ->ArgsProduct ({ { 1, 16, 64 }, { 0, 1, 2 } });

@@ -21,6 +21,11 @@ public:
     virtual void processAudio (AudioBufferInfo<SampleType>& buffer) = 0;
     virtual ~AudioEffect() = default;
 
+    /** A per-voice effect that follows its modulation at a control rate starts
+        its next frame on the settings read there, rather than gliding from the
+        previous note's: its voice calls this when it starts a note. */
+    virtual void restartModulation() noexcept {}
+
 protected:
     /** The framework's processing spec for setup()'s arguments; negative
         counts read as 0. */

@@ -38,7 +38,7 @@ public:
             auto* samples = buffer.channels[(size_t) channel];
 
             for (int i = 0; i < buffer.numSamples; ++i)
-                samples[i] = quantise (samples[i], levelCountFor (bits.getNextModulatedParameterValue (channel, i)));
+                samples[i] = quantise (samples[i], levelCountFor (bits.getNextModulatedParameterValue (channel, buffer.sourceIndex + i)));
         }
     }
 

@@ -80,9 +80,9 @@ public:
         for (int i = 0; i < buffer.numSamples; ++i)
         {
             // One reading per sample, shared by all channels.
-            const auto r = rate.getNextModulatedParameterValue (0, i);
-            const auto pre = preFilter.getNextModulatedParameterValue (0, i);
-            const auto post = postFilter.getNextModulatedParameterValue (0, i);
+            const auto r = rate.getNextModulatedParameterValue (0, buffer.sourceIndex + i);
+            const auto pre = preFilter.getNextModulatedParameterValue (0, buffer.sourceIndex + i);
+            const auto post = postFilter.getNextModulatedParameterValue (0, buffer.sourceIndex + i);
 
             if (numChannels == 0)
                 continue;

@@ -57,11 +57,11 @@ public:
             for (int i = 0; i < buffer.numSamples; ++i)
             {
                 const auto x = samples[i];
-                const auto driven = gain.getNextModulatedParameterValue (channel, i) * x;
-                const auto offsetAmount = offset.getNextModulatedParameterValue (channel, i);
+                const auto driven = gain.getNextModulatedParameterValue (channel, buffer.sourceIndex + i) * x;
+                const auto offsetAmount = offset.getNextModulatedParameterValue (channel, buffer.sourceIndex + i);
                 const auto envelope = envelopeFollower.processSample (channel, std::abs (driven) * offsetAmount);
                 const auto e = (double) (driven + envelope);
-                const auto a = (double) mix.getNextModulatedParameterValue (channel, i);
+                const auto a = (double) mix.getNextModulatedParameterValue (channel, buffer.sourceIndex + i);
                 const auto y = (SampleType) ((e / (1.0 + std::abs (e))) * a + (1.0 - a) * (double) x);
 
                 samples[i] = highPass.processSample (channel, y);

@@ -108,7 +108,152 @@ public:
         return value;
     }
 
+    /** True while the channel's base value or one of its slot amounts is still
+        ramping towards a new target. */
+    bool isSmoothing (const int& channel) const noexcept
+    {
+        const auto ch = (size_t) channel;
+
+        if (baseValues[ch].countdown != 0)
+            return true;
+
+        for (const auto& slotAmounts : amounts)
+            if (slotAmounts[ch].countdown != 0)
+                return true;
+
+        return false;
+    }
+
+    /** Advances the channel's smoothing by numSamples without reading the
+        sources: the same as that many calls of getNextModulatedParameterValue,
+        except that lastValues stays. */
+    void skip (const int& channel, int numSamples) noexcept
+    {
+        const auto ch = (size_t) channel;
+        skipRamp (baseValues[ch], numSamples);
+
+        for (auto& slotAmounts : amounts)
+            skipRamp (slotAmounts[ch], numSamples);
+    }
+
+    /** Writes the channel's next numSamples modulated values, clamped to the
+        range, reading the sources from sourceIndex on: the same values as that
+        many calls of getNextModulatedParameterValue with rising indices. */
+    void fillModulatedValues (const int& channel, int sourceIndex, int numSamples, SampleType* destination)
+    {
+        if (numSamples <= 0)
+            return;
+
+        const auto ch = (size_t) channel;
+
+        if (isSmoothing (channel) || sources.size() > maxBlockSlots)
+        {
+            for (int i = 0; i < numSamples; ++i)
+                destination[i] = getNextModulatedParameterValue (channel, sourceIndex + i);
+
+            return;
+        }
+
+        // Nothing ramps: the base value and the shaped amounts stand still, and
+        // only the sources move. The sources' buffers are read directly.
+        const auto value = baseValues[ch].target;
+        const SampleType* slotSamples[maxBlockSlots] {};
+        SampleType slotAmounts[maxBlockSlots] {};
+        size_t numActive = 0;
+
+        if (anySourceActive())
+        {
+            for (size_t slot = 0; slot < sources.size(); ++slot)
+            {
+                const auto amount = shapeAmount (amounts[slot][ch].target, shapedAmounts[slot][ch]);
+
+                if (auto* source = sources[slot].get())
+                {
+                    slotSamples[numActive] = source->buffer.data() + sourceIndex;
+                    slotAmounts[numActive] = amount;
+                    ++numActive;
+                }
+            }
+        }
+
+        const auto lo = minValue, hi = maxValue;
+        auto last = value;
+
+        // Without a sum the value stays; with one, it moves that fraction of the
+        // way to the top or the bottom of the range. (A zero sum moves it by
+        // nothing, so the formula needs no test for it while the range is finite.)
+        const bool finiteRange = std::isfinite (hi - value) && std::isfinite (value - lo);
+        const auto up = hi - value, down = value - lo;
+
+        // The same limits as getNextModulatedParameterValue, in the min/max form
+        // that the compiler turns into vector code (a NaN passes both alike).
+        const auto moved = [=] (SampleType sum) noexcept
+        {
+            const auto m = std::min (std::max (sum, SampleType (-1)), SampleType (1));
+            const auto scale = m > 0 ? up : down;
+            return value + scale * m;
+        };
+
+        const auto clamp = [=] (SampleType v) noexcept { return std::min (std::max (v, lo), hi); };
+
+        if (numActive == 0 || ! finiteRange)
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                SampleType sum = 0;
+
+                for (size_t k = 0; k < numActive; ++k)
+                    sum += slotAmounts[k] * slotSamples[k][i];
+
+                const auto v = sum != 0 ? moved (sum) : value;
+                destination[i] = clamp (v);
+                last = v;
+            }
+        }
+        else if (numActive == 1)
+        {
+            const auto amount = slotAmounts[0];
+            const auto* samples = slotSamples[0];
+
+            for (int i = 0; i < numSamples; ++i)
+                destination[i] = clamp (moved (SampleType (0) + amount * samples[i]));
+
+            last = moved (SampleType (0) + amount * samples[numSamples - 1]);
+        }
+        else
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                SampleType sum = 0;
+
+                for (size_t k = 0; k < numActive; ++k)
+                    sum += slotAmounts[k] * slotSamples[k][i];
+
+                destination[i] = clamp (moved (sum));
+            }
+
+            SampleType sum = 0;
+            for (size_t k = 0; k < numActive; ++k)
+                sum += slotAmounts[k] * slotSamples[k][numSamples - 1];
+            last = moved (sum);
+        }
+
+        lastValues[ch] = last;
+    }
+
 private:
+    static constexpr size_t maxBlockSlots = 4;
+
+    static void skipRamp (SmoothedValue<SampleType>& ramp, int numSamples) noexcept
+    {
+        const auto steps = ramp.countdown < numSamples ? ramp.countdown : numSamples;
+
+        for (std::int32_t k = 0; k < steps; ++k)
+            ramp.current += ramp.step;
+
+        ramp.countdown -= steps;
+    }
+
     /** Advances every slot's amount for the channel and moves value by the slots'
         summed, limited contributions (the read of sources at sampleIndex). Kept apart
         from the per-sample entry point so that the common unmodulated case stays small. */

@@ -56,10 +56,10 @@ public:
 
         for (int i = 0; i < buffer.numSamples; ++i)
         {
-            reverbParameters.roomSize = roomSize.getNextModulatedParameterValue (0, i);
-            reverbParameters.damping = damping.getNextModulatedParameterValue (0, i);
-            reverbParameters.width = width.getNextModulatedParameterValue (0, i);
-            reverbParameters.freezeMode = freezeMode.getNextModulatedParameterValue (0, i);
+            reverbParameters.roomSize = roomSize.getNextModulatedParameterValue (0, buffer.sourceIndex + i);
+            reverbParameters.damping = damping.getNextModulatedParameterValue (0, buffer.sourceIndex + i);
+            reverbParameters.width = width.getNextModulatedParameterValue (0, buffer.sourceIndex + i);
+            reverbParameters.freezeMode = freezeMode.getNextModulatedParameterValue (0, buffer.sourceIndex + i);
             reverbProcessor.setParameters (reverbParameters);
 
             for (int c = 0; c < numChannels; ++c)
@@ -71,7 +71,7 @@ public:
             for (int c = 0; c < numChannels; ++c)
             {
                 auto& sample = buffer.channels[(size_t) c][i];
-                const auto t = (double) mix.getNextModulatedParameterValue (c, i);
+                const auto t = (double) mix.getNextModulatedParameterValue (c, buffer.sourceIndex + i);
                 const auto wet = (double) frameData[c][0];
                 sample = (SampleType) ((1.0 - t) * (double) sample + t * wet);
             }

@@ -217,7 +217,7 @@ private:
     juce::MidiBuffer scaledMidi, chunkMidi;
     PendingNoteOffs pendingNoteOffs;
     MPESamplerVoice* firstVoice = nullptr;              // of the current block
-    bool voicesNeedPreparing = false;                   // prepareToPlay overlapped a load
+    std::array<juce::File, 9> instrumentFiles;          // "<name>.xml" in the sample folder, by index
     bool transportFollowed = false;                     // in the current host block
     int preparedBlockSize = 0;
     double hostSampleRate = 44100.0;

@@ -56,12 +56,28 @@ void HalcyraAudioProcessor::prepareToPlay (double sr, int bs)
     if (folderCheckJob == nullptr)
         folderCheckJob = std::make_unique<FolderCheckJob> (sampleDownloader);
 
-    // A load on the loader thread deletes and rebuilds the voices and reads the
-    // loader's settings. While one is queued or running, neither is touched here:
-    // the first block after the load prepares the voices and gives them filters.
-    // Only processBlock queues loads, and it never overlaps this call.
-    voicesNeedPreparing = samplerLoader.threadPool->getNumJobs() > 0;
-    if (! voicesNeedPreparing)
+    // Every voice gets its own low-pass filter from the loader, on the thread
+    // that prepares or loads the voices: the audio thread only picks them up.
+    if (! samplerLoader.prepareVoiceEffects)
+        samplerLoader.prepareVoiceEffects = [] (MPESamplerVoice& voice, double rate, int blockSize, int numChannels)
+        {
+            auto filter = std::make_shared<Ondara::StateVariableFilter<float>>();
+            filter->setup (rate, blockSize, numChannels, 2);
+            filter->enabled = 1;
+            filter->filter.setType (dsp::StateVariableTPTFilterType::lowpass);
+            voice.effects.clear();
+            voice.effects.push_back (std::move (filter));
+        };
+
+    // A load on the loader thread replaces the voices. While one is queued or
+    // running the voices are not touched here: the loader takes the settings
+    // at once and prepares the voices after its jobs, on its own thread. Only
+    // processBlock queues loads, and it never overlaps this call.
+    const bool loaderBusy = samplerLoader.threadPool->getNumJobs() > 0;
+
+    if (loaderBusy)
+        samplerLoader.prepareToPlayThreaded (oversampledRate, oversampledBlockSize, n);
+    else
         samplerLoader.prepareToPlay (oversampledRate, oversampledBlockSize, n);
 
     drive.setup (oversampledRate, oversampledBlockSize, n, 2);
@@ -103,8 +119,17 @@ void HalcyraAudioProcessor::prepareToPlay (double sr, int bs)
     chunkMidi.ensureSize (8192);
     voiceFilters.reserve (512);
 
-    if (! voicesNeedPreparing)
-        setupFilters (true);
+    // The voices' new filters: picked up here, or, while the loader is busy,
+    // by the first block after its jobs.
+    voiceFilters.clear();
+    firstVoice = nullptr;
+
+    if (! loaderBusy)
+        setupFilters (false);
+
+    // The instrument files, ready for a request from the audio thread.
+    for (size_t i = 0; i < instrumentFiles.size(); ++i)
+        instrumentFiles[i] = sampleDownloader.sampleDirectory.getChildFile (instrumentNames[(int) i] + ".xml");
 }
 
 void HalcyraAudioProcessor::releaseResources() {}
@@ -143,13 +168,15 @@ void HalcyraAudioProcessor::requestInstrument (int index)
 {
     instrumentLoaded = false;
 
-    if (index >= 0 && index < instrumentNames.size())
-        samplerLoader.LoadFromFileThreaded (sampleDownloader.sampleDirectory.getChildFile (instrumentNames[index] + ".xml"),
-                                            instrumentLoaded);
+    // Let go of the voices' filters before the load can start: it deletes the
+    // voices on its own thread, and with them the filters' last owners.
+    voiceFilters.clear();
+    firstVoice = nullptr;
+
+    if (index >= 0 && index < (int) instrumentFiles.size())
+        samplerLoader.LoadFromFileThreaded (instrumentFiles[(size_t) index], instrumentLoaded);
 
     currentInstrument = (int16) index;
-    voiceFilters.clear();
-    firstVoice = nullptr; // the load deletes the voices
 }
 
 void HalcyraAudioProcessor::renderBlock (AudioBuffer<float>& buffer, MidiBuffer& midi, int offsetInHostBlock)
@@ -187,15 +214,6 @@ void HalcyraAudioProcessor::renderBlock (AudioBuffer<float>& buffer, MidiBuffer&
 
     if (! instrumentLoaded.load() || samplerLoader.threadPool->getNumJobs() > 0)
         return silent();
-
-    if (voicesNeedPreparing)
-    {
-        // prepareToPlay ran while a load was at work: prepare its voices now, at
-        // the current settings, and give every voice a new filter.
-        samplerLoader.prepareToPlay (oversampledRate, oversampledBlockSize, renderBuffer.getNumChannels());
-        voiceFilters.clear();
-        voicesNeedPreparing = false;
-    }
 
     // The play head tells the position of the host block's start, so a later
     // piece of a split block continues from the piece before it.
@@ -373,35 +391,46 @@ std::shared_ptr<Ondara::ModulationSource<float>> HalcyraAudioProcessor::getModSo
 
 void HalcyraAudioProcessor::setupFilters (bool force)
 {
+    // Forced, every voice gets a new filter first (never on the audio thread).
+    if (force)
+        samplerLoader.rebuildVoiceEffects();
+
     const auto& voices = samplerLoader.getVoices();
-    const int n = getBus (false, 0) != nullptr ? getBus (false, 0)->getNumberOfChannels() : 0;
 
     firstVoice = voices.empty() ? nullptr : voices.front();
 
-    // Rebuild whenever a voice does not hold its own filter: a new instrument's
-    // voices start without one, whatever their number (and wherever the
-    // allocator puts them).
-    bool rebuild = force || voiceFilters.size() != voices.size();
+    // The loader gives every voice its filter when it prepares or loads the
+    // voices; here they are only picked up, without allocating, whenever a
+    // voice does not hold the filter listed for it.
+    bool pickUp = force || voiceFilters.size() != voices.size();
 
-    for (size_t i = 0; ! rebuild && i < voices.size(); ++i)
-        rebuild = voices[i]->effects.size() != 1 || voices[i]->effects.front() != voiceFilters[i];
+    for (size_t i = 0; ! pickUp && i < voices.size(); ++i)
+        pickUp = voices[i]->effects.empty() || voices[i]->effects.front() != voiceFilters[i];
 
-    if (rebuild)
+    if (pickUp)
     {
-        voiceFilters.resize (voices.size());
+        voiceFilters.resize (voices.size());        // within the room reserved at preparation
 
         for (size_t i = 0; i < voices.size(); ++i)
         {
-            auto filter = std::make_shared<Ondara::StateVariableFilter<float>>();
-            filter->setup (oversampledRate, oversampledBlockSize, n, 2);
-            filter->enabled = 1;
-            filter->filter.setType (dsp::StateVariableTPTFilterType::lowpass);
-            voiceFilters[i] = filter;
+            auto& effects = voices[i]->effects;
+            voiceFilters[i] = effects.empty() ? nullptr : std::dynamic_pointer_cast<Ondara::StateVariableFilter<float>> (effects.front());
 
-            // Keyboard notes start voices on the message thread.
-            const ScopedLock lock (samplerLoader.sampler.voicesLock);
-            voices[i]->effects.clear();
-            voices[i]->effects.push_back (filter);
+            if (voiceFilters[i] == nullptr)
+            {
+                // A voice prepared without the loader's effects (never in the plug-in): build its filter here.
+                const int n = getBus (false, 0) != nullptr ? getBus (false, 0)->getNumberOfChannels() : 0;
+                auto filter = std::make_shared<Ondara::StateVariableFilter<float>>();
+                filter->setup (oversampledRate, oversampledBlockSize, n, 2);
+                filter->enabled = 1;
+                filter->filter.setType (dsp::StateVariableTPTFilterType::lowpass);
+                voiceFilters[i] = filter;
+
+                // Keyboard notes start voices on the message thread.
+                const ScopedLock lock (samplerLoader.sampler.voicesLock);
+                effects.clear();
+                effects.push_back (filter);
+            }
         }
     }
 

@@ -80,3 +80,10 @@ void ADSR::noteOff()
         state = idle;
     }
 }
+
+void ADSR::reset() noexcept
+{
+    state = idle;
+    envelopeValue = 0.0f;
+    releaseStartLevel = 0.0f;
+}

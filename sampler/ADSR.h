@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 /** A linear attack-decay-sustain-release envelope, advanced one sample at a time.
 
     Each sampler voice owns two: the first shapes the voice's amplitude, both are
@@ -42,8 +44,16 @@ public:
     /** Starts the release from the present level; does nothing while idle. */
     void noteOff();
 
+    /** Stops at once: idle at level 0, so that the next note starts from silence.
+        The settings and rates stay. */
+    void reset() noexcept;
+
     /** Advances one sample and returns the level. */
     float getNextSample();
+
+    /** Advances numSamples and writes each level: the same values as that many
+        getNextSample() calls, a stage at a time. */
+    void fill (float* destination, int numSamples);
 
     const Parameters& getParameters() const noexcept   { return parameters; }
 
@@ -110,4 +120,43 @@ inline float ADSR::getNextSample()
     }
 
     return envelopeValue;
+}
+
+inline void ADSR::fill (float* destination, int numSamples)
+{
+    int i = 0;
+
+    while (i < numSamples)
+    {
+        switch (state)
+        {
+            case idle:
+                std::fill (destination + i, destination + numSamples, 0.0f);
+                return;
+
+            case sustain:
+                envelopeValue = parameters.sustain;
+                std::fill (destination + i, destination + numSamples, envelopeValue);
+                return;
+
+            case attack:
+                while (i < numSamples && state == attack)
+                    destination[i++] = getNextSample();
+                break;
+
+            case decay:
+                while (i < numSamples && state == decay)
+                    destination[i++] = getNextSample();
+                break;
+
+            case release:
+                while (i < numSamples && state == release)
+                    destination[i++] = getNextSample();
+                break;
+
+            default:
+                std::fill (destination + i, destination + numSamples, envelopeValue);
+                return;
+        }
+    }
 }

@@ -46,12 +46,11 @@ void MPESamplerVoice::prepareToPlay (double sampleRate, int blockSize, int numCh
 
     amplitudes.resize ((size_t) blockSize);
     frameFrequencies.resize ((size_t) blockSize);
-    contributed.resize ((size_t) blockSize);
     sampleChannels.resize ((size_t) numChannels);
 
     frameView.channels.reserve ((size_t) numChannels);
     frameView.channels.assign ((size_t) numChannels, nullptr);
-    frameView.numSamples = 1;
+    frameView.numSamples = 0;
 
     // The level is the note pressure: base 0 plus the full range times the
     // pressure source. Its settings never change, so they take effect at once
@@ -87,6 +86,12 @@ void MPESamplerVoice::prepareToPlay (double sampleRate, int blockSize, int numCh
     timbreSource = makeSource();
     velocitySource = makeSource();
     noteSource = makeSource();
+
+    // The new sources hold zeros; the frequencies are unknown.
+    for (auto* run : { &pressureRun, &timbreRun, &velocityRun, &noteRun, &envelopeRuns[0], &envelopeRuns[1] })
+        *run = { 0.0f, blockSize };
+
+    frequencyRun = { 0.0, 0 };
 
     level.setParameterValue (0.0f, { 1.0f });
     level.setModulationSource (pressureSource, 0);
@@ -147,6 +152,11 @@ void MPESamplerVoice::noteStarted()
     for (auto& envelope : envelopes)
         envelope.noteOn();
 
+    // The filter starts on this note's values, not the previous note's.
+    for (auto& effect : effects)
+        if (effect != nullptr)
+            effect->restartModulation();
+
     playState = 1;
     loopMode = sound->loopMode;
 
@@ -175,6 +185,11 @@ void MPESamplerVoice::endNote() noexcept
 {
     clearCurrentNote();
     playState = 0;
+
+    // A free voice starts its next note from silence; only a stolen voice,
+    // still sounding, carries its envelope levels over.
+    for (auto& envelope : envelopes)
+        envelope.reset();
 }
 
 void MPESamplerVoice::notePressureChanged()
@@ -201,11 +216,11 @@ void MPESamplerVoice::noteKeyStateChanged()
 MPESamplerVoice::Stencil::Stencil (const Sample& sample, double position) noexcept
 {
     const auto x = (float) position;
-    auto n = juce::jmax (2, (int) x);
-
     // In exact arithmetic n + 1 never passes length; the float position of a
     // very long sample may round up, so keep the stencil inside the buffer.
-    n = juce::jmin (n, sample.length);
+    // The lower bound comes last: a sample of one frame still reads frames
+    // 0 to 3, the frame and its silent padding.
+    const auto n = juce::jmax (2, juce::jmin ((int) x, sample.length));
 
     const auto nf = (float) n;
     const auto d0 = x - (nf - 2.0f);
@@ -214,13 +229,15 @@ MPESamplerVoice::Stencil::Stencil (const Sample& sample, double position) noexce
     const auto d3 = x - (nf + 1.0f);
 
     // The Lagrange basis polynomials of the abscissae n-2 .. n+1, whose
-    // denominators are -6, 2, -2 and 6.
+    // denominators are -6, 2, -2 and 6, sharing their products of two.
     constexpr float sixth = 1.0f / 6.0f;
+    const auto d01 = d0 * d1;
+    const auto d23 = d2 * d3;
     first = n - 2;
-    w0 = d1 * d2 * d3 * -sixth;
-    w1 = d0 * d2 * d3 * 0.5f;
-    w2 = d0 * d1 * d3 * -0.5f;
-    w3 = d0 * d1 * d2 * sixth;
+    w0 = d1 * d23 * -sixth;
+    w1 = d0 * d23 * 0.5f;
+    w2 = d01 * d3 * -0.5f;
+    w3 = d01 * d2 * sixth;
 }
 
 float MPESamplerVoice::interpolate (const Sample& sample, int channel, double position) noexcept
@@ -248,6 +265,9 @@ void MPESamplerVoice::render (juce::AudioBuffer<OutputType>& output, int startSa
         return;
     }
 
+    if (numSamples <= 0)
+        return;
+
     envelopes[0].setParameters (sound->adsr);
 
     const auto numPlaying = playingIndices.size();
@@ -262,69 +282,92 @@ void MPESamplerVoice::render (juce::AudioBuffer<OutputType>& output, int startSa
 
     const auto endSample = startSample + numSamples;
 
-    // 1. Per-note sources, frequency, envelopes and amplitude for every frame.
-    // The note ends at the first frame whose amplitude envelope is idle.
+    // 1. Per-note sources, frequency, envelopes and amplitude for every frame,
+    // each over the whole stretch. The note ends once its amplitude envelope
+    // is idle; idle lasts, so its state after the stretch tells.
     auto* envelopeA = envelopeSources[0]->buffer.data();
     auto* envelopeB = envelopeSources[1]->buffer.data();
-    auto* pressureBuffer = pressureSource->buffer.data();
-    auto* timbreBuffer = timbreSource->buffer.data();
-    auto* velocityBuffer = velocitySource->buffer.data();
-    auto* noteBuffer = noteSource->buffer.data();
     auto* amps = amplitudes.data();
     auto* frequencies = frameFrequencies.data();
 
-    // A smoothed value that stands still writes its value over the whole stretch.
-    const auto writeSmoothed = [startSample, endSample] (juce::SmoothedValue<double>& value, auto* buffer)
+    // A smoothed value that stands still writes its value over the whole
+    // stretch, or nothing when the buffer already holds it there.
+    const auto writeSmoothed = [startSample, endSample] (juce::SmoothedValue<double>& value, auto* buffer, auto& run)
     {
         using Value = std::remove_pointer_t<decltype (buffer)>;
 
         if (! value.isSmoothing())
-            std::fill (buffer + startSample, buffer + endSample, (Value) value.getTargetValue());
+        {
+            run.fill (buffer, (Value) value.getTargetValue(), startSample, endSample);
+        }
         else
+        {
             for (int i = startSample; i < endSample; ++i)
                 buffer[i] = (Value) value.getNextValue();
+
+            run.varied (startSample);
+        }
     };
 
-    writeSmoothed (smoothedPressure, pressureBuffer);
-    writeSmoothed (smoothedTimbre, timbreBuffer);
-    writeSmoothed (smoothedVelocity, velocityBuffer);
-    writeSmoothed (smoothedNote, noteBuffer);
-    writeSmoothed (smoothedFrequency, frequencies);
+    const bool steadyFrequency = ! smoothedFrequency.isSmoothing();
 
-    bool endsInThisCall = false;
+    writeSmoothed (smoothedPressure, pressureSource->buffer.data(), pressureRun);
+    writeSmoothed (smoothedTimbre, timbreSource->buffer.data(), timbreRun);
+    writeSmoothed (smoothedVelocity, velocitySource->buffer.data(), velocityRun);
+    writeSmoothed (smoothedNote, noteSource->buffer.data(), noteRun);
+    writeSmoothed (smoothedFrequency, frequencies, frequencyRun);
 
-    auto& envelope0 = envelopes[0];
-    auto& envelope1 = envelopes[1];
-
-    for (int i = startSample; i < endSample; ++i)
+    // An envelope that sustains or is idle holds one level over the stretch.
+    float* const envelopeBuffers[] = { envelopeA, envelopeB };
+    for (int e = 0; e < 2; ++e)
     {
-        const auto envelopeValue = envelope0.getNextSample();
-        envelopeA[i] = envelopeValue;
-        envelopeB[i] = envelope1.getNextSample();
-        amps[i] = envelopeValue;
+        auto& envelope = envelopes[(size_t) e];
 
-        endsInThisCall = endsInThisCall || envelope0.state == ADSR::idle;
+        if (envelope.state == ADSR::sustain || envelope.state == ADSR::idle)
+        {
+            if (envelope.state == ADSR::sustain)
+                envelope.envelopeValue = envelope.parameters.sustain;
+
+            envelopeRuns[e].fill (envelopeBuffers[e], envelope.state == ADSR::idle ? 0.0f : envelope.envelopeValue,
+                                  startSample, endSample);
+        }
+        else
+        {
+            envelope.fill (envelopeBuffers[e] + startSample, numSamples);
+            envelopeRuns[e].varied (startSample);
+        }
     }
 
-    // The level reads its source (the pressure) at each frame, once every source
-    // of the stretch is written: the envelopes and the level do not depend on
-    // each other, so they run in separate, tighter loops.
+    const bool endsInThisCall = envelopes[0].state == ADSR::idle;
+
+    // The level reads its source (the pressure) at each frame.
+    level.fillModulatedValues (0, startSample, numSamples, amps + startSample);
+
     for (int i = startSample; i < endSample; ++i)
-        amps[i] *= level.getNextModulatedParameterValue (0, i);
+        amps[i] = envelopeA[i] * amps[i];
 
     // 2. The playing samples, each over the whole stretch, summed into the
-    // voice's buffer. A note-off sample waits in silence, its position held,
-    // while the key is down.
+    // voice's buffer. While every playing sample is mono the voice works on one
+    // channel and spreads it to the output channels at the end. A note-off
+    // sample waits in silence, its position held, while the key is down.
     const auto numOutputChannels = juce::jmin (output.getNumChannels(), voiceBuffer.getNumChannels());
+
+    if (numOutputChannels <= 0)
+        return;
+
+    bool monoVoice = true;
+    for (size_t j = 0; j < numPlaying; ++j)
+        monoVoice = monoVoice && sound->samples[(size_t) playingIndices[j]]->buffer.getNumChannels() == 1;
+
+    const auto numVoiceChannels = monoVoice ? 1 : numOutputChannels;
     auto* const* voiceChannels = voiceBuffer.getArrayOfWritePointers();
 
-    for (int c = 0; c < numOutputChannels; ++c)
+    for (int c = 0; c < numVoiceChannels; ++c)
         juce::FloatVectorOperations::clear (voiceChannels[c] + startSample, numSamples);
-
-    std::fill (contributed.begin() + startSample, contributed.begin() + endSample, (char) 0);
 
     const bool sounding = ! (loopMode == MPESamplerSound::noteOff && playState == 1);
     bool anyFrames = false;
+    int soundedEnd = startSample;       // every sounding sample sounds from startSample on
 
     for (size_t j = 0; j < numPlaying; ++j)
     {
@@ -346,11 +389,12 @@ void MPESamplerVoice::render (juce::AudioBuffer<OutputType>& output, int startSa
 
         anyFrames = true;
 
-        // Each output channel's sample channel: a mono sample feeds every
+        // Each voice channel's sample channel: a mono sample feeds every
         // channel, the right channel of a stereo one also those above 1.
-        const auto lastSampleChannel = sample.buffer.getNumChannels() - 1;
+        const auto numSampleChannels = sample.buffer.getNumChannels();
+        const auto lastSampleChannel = numSampleChannels - 1;
 
-        for (int c = 0; c < numOutputChannels; ++c)
+        for (int c = 0; c < numVoiceChannels; ++c)
             sampleChannels[(size_t) c] = sample.channelPointers[(size_t) juce::jmin (c, lastSampleChannel)];
 
         const auto fileRateRatio = sample.fileSampleRate / currentSampleRate;
@@ -371,87 +415,182 @@ void MPESamplerVoice::render (juce::AudioBuffer<OutputType>& output, int startSa
         double step = 0.0;
         int i = startSample;
 
-        for (; i < endSample; ++i)
+        // The frames of one sample, for one way of feeding the voice's channels:
+        // each frame interpolated once per sample channel.
+        const auto renderFrames = [&] (auto feeding)
         {
-            if (! steadyLoop)
+            constexpr int mode = decltype (feeding)::value;     // 0 mono voice, 1 mono sample, 2 stereo sample
+            auto* const out0 = voiceChannels[0];
+            const auto* const frames0 = sampleChannels[0];
+
+            for (; i < endSample; ++i)
             {
-                loopStart = ls.getNextValue();
-                loopEnd = le.getNextValue();
-                loopFade = lf.getNextValue();
-            }
-
-            if (position >= length)
-                break;      // past its end the sample stays silent for the rest of the call
-
-            // The loop's cross-fade: just after a forward jump, blend from the
-            // frames the loop skipped (past loopEnd - loopFade) into the frames
-            // after the loop start, with a weight rising from 0 to 1 across the fade.
-            const auto jumpDistance = loopEnd - loopFade - loopStart;
-
-            if (isCrossFading && position > loopStart + loopFade)
-                isCrossFading = false;
-
-            const Stencil stencil (sample, position);
-            const auto amp = amps[i];
-
-            if (isCrossFading)
-            {
-                const Stencil skipped (sample, position + jumpDistance);
-                const auto weight = (float) ((position - loopStart) / loopFade);
-
-                for (int c = 0; c < numOutputChannels; ++c)
+                // The usual stretch, forward at a steady pitch and far from any
+                // loop point or the end: no test per frame but the interpolation.
+                if (steadyLoop && steadyFrequency && ! isCrossFading && direction == forward)
                 {
-                    const auto* frames = sampleChannels[(size_t) c];
-                    const auto y = weight * stencil.apply (frames) + (1.0f - weight) * skipped.apply (frames);
-                    voiceChannels[c][i] += y * gain * amp;
+                    if (stepFrequency < 0.0)
+                    {
+                        stepFrequency = frequencies[i];
+                        step = fileRateRatio * (stepFrequency / sample.rootFrequency);
+                    }
+
+                    // Every position of the run stays two steps short of the
+                    // first place where the frame-by-frame loop below would
+                    // turn, jump or stop.
+                    const auto limit = loopMode == MPESamplerSound::forward ? juce::jmin (length, loopEnd - loopFade)
+                                     : loopMode == MPESamplerSound::pingPong ? juce::jmin (length, loopEnd)
+                                                                             : length;
+                    const auto room = step > 0.0 ? (limit - position) / step - 2.0 : -1.0;
+                    const auto safe = room > 0.0 ? (int) juce::jmin (room, (double) (endSample - i)) : 0;
+
+                    if (safe > 0)
+                    {
+                        for (const auto last = i + safe; i < last; ++i)
+                        {
+                            const Stencil stencil (sample, position);
+
+                            if constexpr (mode == 2)
+                            {
+                                for (int c = 0; c < numVoiceChannels; ++c)
+                                    voiceChannels[c][i] += stencil.apply (sampleChannels[(size_t) c]) * gain * amps[i];
+                            }
+                            else
+                            {
+                                const auto y = stencil.apply (frames0) * gain * amps[i];
+
+                                if constexpr (mode == 0)
+                                    out0[i] += y;
+                                else
+                                    for (int c = 0; c < numVoiceChannels; ++c)
+                                        voiceChannels[c][i] += y;
+                            }
+
+                            position += step;
+                        }
+
+                        if (loopStart <= position && position <= loopEnd)
+                            isInLoop = true;
+
+                        if (i >= endSample)
+                            break;
+                    }
+                }
+
+                if (! steadyLoop)
+                {
+                    loopStart = ls.getNextValue();
+                    loopEnd = le.getNextValue();
+                    loopFade = lf.getNextValue();
+                }
+
+                if (position >= length)
+                    break;      // past its end the sample stays silent for the rest of the call
+
+                // The loop's cross-fade: just after a forward jump, blend from the
+                // frames the loop skipped (past loopEnd - loopFade) into the frames
+                // after the loop start, with a weight rising from 0 to 1 across the fade.
+                const auto jumpDistance = loopEnd - loopFade - loopStart;
+
+                if (isCrossFading && position > loopStart + loopFade)
+                    isCrossFading = false;
+
+                const Stencil stencil (sample, position);
+                const auto amp = amps[i];
+
+                if (isCrossFading)
+                {
+                    const Stencil skipped (sample, position + jumpDistance);
+                    const auto weight = (float) ((position - loopStart) / loopFade);
+
+                    const auto blend = [&] (const float* frames)
+                    {
+                        return weight * stencil.apply (frames) + (1.0f - weight) * skipped.apply (frames);
+                    };
+
+                    if constexpr (mode == 2)
+                    {
+                        for (int c = 0; c < numVoiceChannels; ++c)
+                            voiceChannels[c][i] += blend (sampleChannels[(size_t) c]) * gain * amp;
+                    }
+                    else
+                    {
+                        const auto y = blend (frames0) * gain * amp;
+
+                        if constexpr (mode == 0)
+                            out0[i] += y;
+                        else
+                            for (int c = 0; c < numVoiceChannels; ++c)
+                                voiceChannels[c][i] += y;
+                    }
+                }
+                else
+                {
+                    if constexpr (mode == 2)
+                    {
+                        for (int c = 0; c < numVoiceChannels; ++c)
+                            voiceChannels[c][i] += stencil.apply (sampleChannels[(size_t) c]) * gain * amp;
+                    }
+                    else
+                    {
+                        const auto y = stencil.apply (frames0) * gain * amp;
+
+                        if constexpr (mode == 0)
+                            out0[i] += y;
+                        else
+                            for (int c = 0; c < numVoiceChannels; ++c)
+                                voiceChannels[c][i] += y;
+                    }
+                }
+
+                // Advance, and loop. The step changes only with the frequency.
+                if (frequencies[i] != stepFrequency)
+                {
+                    stepFrequency = frequencies[i];
+                    step = fileRateRatio * (stepFrequency / sample.rootFrequency);
+                }
+
+                const auto signedStep = direction == backward ? -step : step;
+                position += signedStep;
+
+                if (loopStart <= position && position <= loopEnd)
+                    isInLoop = true;
+
+                if (! isInLoop)
+                    continue;
+
+                if (loopMode == MPESamplerSound::forward)
+                {
+                    if (position > loopEnd - loopFade)
+                    {
+                        position -= jumpDistance;
+                        isCrossFading = loopFade > 0.0;
+                    }
+                }
+                else if (loopMode == MPESamplerSound::pingPong)
+                {
+                    if (direction == forward && position >= loopEnd)
+                    {
+                        direction = backward;
+                        position -= 2.0 * signedStep;
+                    }
+                    else if (direction == backward && position <= loopStart)
+                    {
+                        direction = forward;
+                        position += 2.0 * step;
+                    }
                 }
             }
-            else
-            {
-                for (int c = 0; c < numOutputChannels; ++c)
-                    voiceChannels[c][i] += stencil.apply (sampleChannels[(size_t) c]) * gain * amp;
-            }
+        };
 
-            contributed[(size_t) i] = 1;
+        if (monoVoice)
+            renderFrames (std::integral_constant<int, 0>());
+        else if (numSampleChannels == 1)
+            renderFrames (std::integral_constant<int, 1>());
+        else
+            renderFrames (std::integral_constant<int, 2>());
 
-            // Advance, and loop. The step changes only with the frequency.
-            if (frequencies[i] != stepFrequency)
-            {
-                stepFrequency = frequencies[i];
-                step = fileRateRatio * (stepFrequency / sample.rootFrequency);
-            }
-
-            const auto signedStep = direction == backward ? -step : step;
-            position += signedStep;
-
-            if (loopStart <= position && position <= loopEnd)
-                isInLoop = true;
-
-            if (! isInLoop)
-                continue;
-
-            if (loopMode == MPESamplerSound::forward)
-            {
-                if (position > loopEnd - loopFade)
-                {
-                    position -= jumpDistance;
-                    isCrossFading = loopFade > 0.0;
-                }
-            }
-            else if (loopMode == MPESamplerSound::pingPong)
-            {
-                if (direction == forward && position >= loopEnd)
-                {
-                    direction = backward;
-                    position -= 2.0 * signedStep;
-                }
-                else if (direction == backward && position <= loopStart)
-                {
-                    direction = forward;
-                    position += 2.0 * step;
-                }
-            }
-        }
+        soundedEnd = juce::jmax (soundedEnd, i);
 
         if (! steadyLoop && i < endSample)
         {
@@ -467,68 +606,28 @@ void MPESamplerVoice::render (juce::AudioBuffer<OutputType>& output, int startSa
         crossFading[j] = isCrossFading;
     }
 
-    // 3. The voice's effects, once per frame on the summed frame, then the output.
-    auto* const* outputChannels = output.getArrayOfWritePointers();
+    // 3. The voice's effects over the sounded frames, each effect over the
+    // whole run in list order, then the output.
+    const auto numSounded = soundedEnd - startSample;
 
-    if ((int) frameView.channels.size() != numOutputChannels)
-        frameView.channels.resize ((size_t) numOutputChannels);    // within the capacity reserved at preparation
-
-    frameView.numSamples = 1;
-
-    // The effects to run, in order; one effect (the usual per-voice filter) is called
-    // without walking the list at every frame.
-    const auto numEffects = std::count_if (effects.begin(), effects.end(), [] (const auto& e) { return e != nullptr; });
-    const bool hasEffects = numEffects > 0;
-
-    if (hasEffects)
+    if (numSounded > 0)
     {
-        Effect* onlyEffect = nullptr;
+        frameView.channels.resize ((size_t) numVoiceChannels);     // within the capacity reserved at preparation
 
-        if (numEffects == 1)
-            onlyEffect = std::find_if (effects.begin(), effects.end(), [] (const auto& e) { return e != nullptr; })->get();
+        for (int c = 0; c < numVoiceChannels; ++c)
+            frameView.channels[(size_t) c] = voiceChannels[c] + startSample;
 
-        for (int i = startSample; i < endSample; ++i)
-        {
-            if (contributed[(size_t) i] == 0)
-                continue;
+        frameView.numSamples = numSounded;
+        frameView.sourceIndex = startSample;
 
-            auto* const viewChannels = frameView.channels.data();
+        for (auto& effect : effects)
+            if (effect != nullptr)
+                effect->processAudio (frameView);
 
-            for (int c = 0; c < numOutputChannels; ++c)
-                viewChannels[c] = voiceChannels[c] + i;
+        auto* const* outputChannels = output.getArrayOfWritePointers();
 
-            if (onlyEffect != nullptr)
-                onlyEffect->processAudio (frameView);
-            else
-                for (auto& effect : effects)
-                    if (effect != nullptr)
-                        effect->processAudio (frameView);
-
-            for (int c = 0; c < numOutputChannels; ++c)
-                outputChannels[c][i] += (OutputType) voiceChannels[c][i];
-        }
-    }
-    else
-    {
-        // Without effects the frames go out in runs of sounding frames.
-        for (int i = startSample; i < endSample;)
-        {
-            if (contributed[(size_t) i] == 0)
-            {
-                ++i;
-                continue;
-            }
-
-            auto runEnd = i + 1;
-
-            while (runEnd < endSample && contributed[(size_t) runEnd] != 0)
-                ++runEnd;
-
-            for (int c = 0; c < numOutputChannels; ++c)
-                addFrames (outputChannels[c] + i, voiceChannels[c] + i, runEnd - i);
-
-            i = runEnd;
-        }
+        for (int c = 0; c < numOutputChannels; ++c)
+            addFrames (outputChannels[c] + startSample, voiceChannels[monoVoice ? 0 : c] + startSample, numSounded);
     }
 
     // The note ends when its envelope has gone idle, or when no playing sample

@@ -13,7 +13,7 @@
 
     It keeps the note's expression as smoothed values, runs two envelopes (the
     first shapes the amplitude), publishes six per-note modulation sources, and
-    runs its per-voice effects (the processor's filter) on every output frame.
+    runs its per-voice effects (the processor's filter) over the frames it sounds.
 
     The source buffers and the work buffer are indexed by the output buffer's
     sample index, so blockSize must cover the largest start sample plus sample
@@ -105,21 +105,63 @@ public:
     std::shared_ptr<Source> velocitySource;         // "Velocity"
     std::shared_ptr<Source> noteSource;             // "Key"
 
-    std::vector<std::shared_ptr<Effect>> effects;   // run on every output frame
+    std::vector<std::shared_ptr<Effect>> effects;   // run over the sounded frames of every render
     juce::AudioBuffer<float> voiceBuffer;
-    Ondara::AudioBufferInfo<float> frameView;       // one frame of voiceBuffer
+    Ondara::AudioBufferInfo<float> frameView;       // the sounded frames of voiceBuffer
 
     /** Per playing sample: a forward loop has just jumped, and the frames on the
         two sides of the jump are being blended. */
     std::vector<bool> crossFading;
 
 private:
-    // Per output frame of a render: the amplitude, the playing frequency, and
-    // whether any sample sounded. Sized to the block at preparation.
+    /** What a buffer that only this voice writes is known to hold: `value` in
+        every entry below `end`. A stretch that would write that value again
+        is skipped. */
+    template <typename Value>
+    struct SteadyRun
+    {
+        Value value = 0;
+        int end = 0;
+
+        /** Writes value over [start, end) unless the buffer holds it there already. */
+        void fill (Value* buffer, Value newValue, int start, int stretchEnd) noexcept
+        {
+            if (newValue == value && stretchEnd <= end)
+                return;
+
+            std::fill (buffer + start, buffer + stretchEnd, newValue);
+
+            if (start == 0 || ! (newValue == value) || start > end)
+            {
+                if (start == 0)
+                {
+                    value = newValue;
+                    end = stretchEnd;
+                }
+                else
+                {
+                    end = std::min (end, start);
+                }
+            }
+            else
+            {
+                end = std::max (end, stretchEnd);
+            }
+        }
+
+        /** The stretch from start on was written with other values. */
+        void varied (int start) noexcept   { end = std::min (end, start); }
+    };
+
+    // The steady runs of the per-note sources, the envelopes and the frequencies.
+    SteadyRun<float> pressureRun, timbreRun, velocityRun, noteRun, envelopeRuns[2];
+    SteadyRun<double> frequencyRun;
+
+    // Per output frame of a render: the amplitude and the playing frequency.
+    // Sized to the block at preparation.
     std::vector<float> amplitudes;
     std::vector<double> frameFrequencies;
-    std::vector<char> contributed;
-    std::vector<const float*> sampleChannels;       // per output channel: the sample channel feeding it
+    std::vector<const float*> sampleChannels;       // per voice channel: the sample channel feeding it
     template <typename OutputType>
     void render (juce::AudioBuffer<OutputType>& output, int startSample, int numSamples);
 

@@ -90,6 +90,25 @@ void MPESynth::clearVoices()
     voices.clear (true);
 }
 
+void MPESynth::replaceVoices (juce::OwnedArray<MPESynthVoiceBase>& newVoices)
+{
+    const auto numVoices = newVoices.size();
+
+    {
+        const juce::ScopedLock sl (stealLock);
+        usableVoicesToStealArray.ensureStorageAllocated (numVoices + 1);
+    }
+
+    const juce::ScopedLock sl (voicesLock);
+
+    for (auto* voice : newVoices)
+        voice->setCurrentSampleRate (getSampleRate());
+
+    startedNotes.clear();
+    startedNotes.reserve ((size_t) numVoices);
+    voices.swapWith (newVoices);
+}
+
 //==============================================================================
 void MPESynth::noteAdded (juce::MPENote newNote)
 {
@@ -116,9 +135,14 @@ void MPESynth::forEachVoicePlaying (const juce::MPENote& note, Callback&& callba
 {
     const juce::ScopedLock sl (voicesLock);
 
-    for (auto* voice : voices)
+    // Only the voices that this very note started: a key pressed again on the
+    // same channel repeats the note ID, and the earlier press's release tail,
+    // whose entry its note-off removed, keeps its own expression and key state.
+    for (const auto& entry : startedNotes)
     {
-        if (voice->isCurrentlyPlayingNote (note))
+        auto* voice = entry.voice;
+
+        if (entry.note.noteID == note.noteID && voice->isCurrentlyPlayingNote (note))
         {
             voice->currentNote = note;
             callback (*voice);

@@ -84,6 +84,13 @@ public:
     /** Deletes every voice. The started notes, which point to them, go too. */
     void clearVoices();
 
+    /** Puts the given voices in place of the pool in one step, under the voice
+        lock: each gets the current playback rate, the started notes (which
+        point to the old voices) are emptied, and room is kept for note starts
+        and steal searches. The old voices come back in `newVoices`, for the
+        caller to delete outside the lock. */
+    void replaceVoices (juce::OwnedArray<MPESynthVoiceBase>& newVoices);
+
     //==============================================================================
     void noteAdded (juce::MPENote newNote) override;
     void notePressureChanged (juce::MPENote changedNote) override;

@@ -3,26 +3,78 @@
 #include <limits>
 #include <new>
 
+namespace
+{
+    int heldChannels (const juce::AudioFormatReader& reader) noexcept
+    {
+        return (int) juce::jmin ((unsigned int) 2, reader.numChannels);
+    }
+
+    bool claimFits (juce::int64 numFrames, int numChannels) noexcept
+    {
+        const auto maxFrames = (juce::int64) std::numeric_limits<int>::max() - Sample::numSilentFrames;
+
+        return numFrames >= 0 && numFrames <= maxFrames
+               && (numFrames + Sample::numSilentFrames) * numChannels * (juce::int64) sizeof (float) <= Sample::maxBufferBytes;
+    }
+}
+
+juce::int64 Sample::framesTheFileCanHold (const juce::AudioFormatReader& reader)
+{
+    const auto claimed = reader.lengthInSamples;
+
+    if (reader.input == nullptr)
+        return claimed;
+
+    const auto fileBytes = reader.input->getTotalLength();
+    if (fileBytes < 0)
+        return claimed;
+
+    // Uncompressed audio needs its full frame size in the file; a compressed
+    // format cannot decode to more than a generous ratio of its bytes.
+    const auto formatName = reader.getFormatName();
+    const bool uncompressed = formatName == "WAV file" || formatName == "AIFF file";
+    const auto bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) juce::jmax (1u, reader.bitsPerSample / 8u);
+
+    const auto bound = uncompressed ? fileBytes / juce::jmax ((juce::int64) 1, bytesPerFrame)
+                                    : fileBytes * maxFramesPerCompressedByte;
+
+    return juce::jmin (claimed, bound);
+}
+
+juce::int64 Sample::bytesNeededFor (const juce::AudioFormatReader& reader)
+{
+    const auto numChannels = heldChannels (reader);
+    const auto numFrames = framesTheFileCanHold (reader);
+
+    if (numFrames <= 0 || numChannels < 1 || ! claimFits (reader.lengthInSamples, numChannels))
+        return 0;
+
+    return (numFrames + numSilentFrames) * numChannels * (juce::int64) sizeof (float);
+}
+
 Sample::Sample (juce::AudioFormatReader& reader, double rootFrequencyToUse, float gainToUse,
                 int givenLoopStart, int givenLoopEnd, int givenLoopFade)
     : fileSampleRate (reader.sampleRate),
+      claimedLength (reader.lengthInSamples),
       rootFrequency (rootFrequencyToUse),
       gain (gainToUse)
 {
-    const auto numFileFrames = reader.lengthInSamples;
+    const auto numChannels = heldChannels (reader);
 
-    const auto numChannels = (int) juce::jmin ((unsigned int) 2, reader.numChannels);
-
-    if (numFileFrames == 0 || numChannels < 1)
+    if (claimedLength == 0 || numChannels < 1)
         throw SampleLoadError (SampleLoadError::Reason::noFrames);
-
-    const auto maxFrames = (juce::int64) std::numeric_limits<int>::max() - numSilentFrames;
 
     // A header may claim any length: refuse what cannot be held rather than
     // narrowing it to a negative size or running out of memory.
-    if (numFileFrames < 0 || numFileFrames > maxFrames
-        || (numFileFrames + numSilentFrames) * numChannels * (juce::int64) sizeof (float) > maxBufferBytes)
+    if (! claimFits (claimedLength, numChannels))
         throw SampleLoadError (SampleLoadError::Reason::tooLarge);
+
+    // Sized by what the file can hold, not by what its header claims.
+    const auto numFileFrames = framesTheFileCanHold (reader);
+
+    if (numFileFrames <= 0)
+        throw SampleLoadError (SampleLoadError::Reason::noFrames);
 
     length = (int) numFileFrames;
 

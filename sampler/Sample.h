@@ -44,8 +44,20 @@ public:
     /** The most memory that one sample's decoded audio may take. */
     static constexpr juce::int64 maxBufferBytes = (juce::int64) 512 * 1024 * 1024;
 
+    /** The most frames a compressed file can decode to per byte it holds. */
+    static constexpr juce::int64 maxFramesPerCompressedByte = 8192;
+
+    /** The frames a reader's file can really hold: its header's claim, bounded
+        by the file's size, so that an inflated header costs nothing. */
+    static juce::int64 framesTheFileCanHold (const juce::AudioFormatReader& reader);
+
+    /** The memory a Sample of the reader's file takes, or 0 when it would be
+        refused. */
+    static juce::int64 bytesNeededFor (const juce::AudioFormatReader& reader);
+
     double fileSampleRate = 0.0;
     int length = 0;
+    juce::int64 claimedLength = 0;          // frames the file's header claimed
     int loopFade = 0;
     juce::AudioBuffer<float> buffer;
     double rootFrequency = 440.0;

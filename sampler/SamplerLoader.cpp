@@ -2,6 +2,7 @@
 
 #include "sampler/FileAudioFormatReaderFactory.h"
 
+#include <cmath>
 #include <iostream>
 
 namespace
@@ -11,6 +12,22 @@ namespace
     {
         std::cout << line << std::endl;
     }
+
+    /** A description's value limited to its sound range: a value outside it
+        (or not a number) is replaced, with a diagnostic line naming the file. */
+    template <typename Value>
+    Value clampToRange (Value value, Value minimum, Value maximum, Value fallback,
+                        const char* attribute, const juce::File& description)
+    {
+        const auto limited = std::isnan ((double) value) ? fallback : juce::jlimit (minimum, maximum, value);
+
+        if (! (limited == value))
+            writeDiagnostic (juce::String (attribute) + "=\"" + juce::String ((double) value) + "\" out of range "
+                             + juce::String ((double) minimum) + ".." + juce::String ((double) maximum) + ", using "
+                             + juce::String ((double) limited) + ": " + description.getFullPathName());
+
+        return limited;
+    }
 }
 
 //==============================================================================
@@ -18,15 +35,22 @@ namespace
 class SamplerLoader::LoadJob : public juce::ThreadPoolJob
 {
 public:
-    LoadJob (SamplerLoader& l, const juce::File& f, std::atomic<bool>& flag)
-        : juce::ThreadPoolJob ("Load instrument"), loader (l), file (f), loaded (flag) {}
+    explicit LoadJob (SamplerLoader& l)
+        : juce::ThreadPoolJob ("Load instrument"), loader (l) {}
+
+    /** Only while the job is in no pool. */
+    void set (const juce::File& f, std::atomic<bool>& flag) noexcept
+    {
+        file = f;       // shares the path's text: no allocation
+        loaded = &flag;
+    }
 
     JobStatus runJob() override
     {
         try
         {
             loader.LoadFromFile (file);
-            loaded.store (true);
+            loaded->store (true);
         }
         catch (const std::exception& e)
         {
@@ -43,8 +67,25 @@ public:
 
 private:
     SamplerLoader& loader;
-    const juce::File file;
-    std::atomic<bool>& loaded;
+    juce::File file;
+    std::atomic<bool>* loaded = nullptr;
+};
+
+/** A preparation of the voices queued behind the loader's other jobs. */
+class SamplerLoader::PrepareJob : public juce::ThreadPoolJob
+{
+public:
+    explicit PrepareJob (SamplerLoader& l) : juce::ThreadPoolJob ("Prepare voices"), loader (l) {}
+
+    JobStatus runJob() override
+    {
+        const auto p = loader.currentPreparation();
+        loader.prepareToPlay (p.sampleRate, p.blockSize, p.numChannels);
+        return jobHasFinished;
+    }
+
+private:
+    SamplerLoader& loader;
 };
 
 //==============================================================================
@@ -53,6 +94,9 @@ SamplerLoader::SamplerLoader (juce::MPEInstrument& instrument)
       sampler (instrument)
 {
     formatManager.registerBasicFormats();
+
+    for (auto& job : loadJobs)
+        job = std::make_unique<LoadJob> (*this);
 }
 
 SamplerLoader::~SamplerLoader()
@@ -65,7 +109,21 @@ SamplerLoader::~SamplerLoader()
 
 void SamplerLoader::LoadFromFileThreaded (const juce::File& file, std::atomic<bool>& loaded)
 {
-    threadPool->addJob (new LoadJob (*this, file, loaded), true);
+    // A job made ahead when one is free (only this caller queues them, so a job
+    // outside the pool stays outside it until it is queued here).
+    for (auto& job : loadJobs)
+    {
+        if (! threadPool->contains (job.get()))
+        {
+            job->set (file, loaded);
+            threadPool->addJob (job.get(), false);
+            return;
+        }
+    }
+
+    auto* extra = new LoadJob (*this);
+    extra->set (file, loaded);
+    threadPool->addJob (extra, true);
 }
 
 //==============================================================================
@@ -74,6 +132,8 @@ bool SamplerLoader::LoadFromFile (const juce::File& file)
     namespace ID = InstrumentDescription;
 
     instrumentFolder = file.getParentDirectory();
+    descriptionFile = file;
+    bytesLoaded = 0;
 
     std::unique_ptr<juce::XmlElement> patch;
     if (file.existsAsFile())
@@ -91,7 +151,7 @@ bool SamplerLoader::LoadFromFile (const juce::File& file)
         return false;
     }
 
-    clearEngine();
+    const auto preparation = currentPreparation();
 
     // Lower zone of 15 member channels, 48 semitones per-note bend, 2 on the
     // master channel. Called outside the voice lock: the instrument calls
@@ -100,58 +160,98 @@ bool SamplerLoader::LoadFromFile (const juce::File& file)
     layout.setLowerZone (15, 48, 2);
     sampler.setZoneLayout (layout);
 
+    juce::OwnedArray<MPESynthVoiceBase> newVoices;
+    std::vector<std::shared_ptr<MPESamplerGroup>> newGroups;
+
     const auto* settings = ID::findChild (*patch, "SETTINGS");
     const auto* groups = ID::findChild (*patch, "GROUPS");
     if (settings == nullptr || groups == nullptr)
     {
         writeDiagnostic ("Instrument description without " + juce::String (settings == nullptr ? "SETTINGS" : "GROUPS")
                          + ": " + file.getFullPathName());
+        handOver (newVoices, preparation, newGroups, 0);
         return false;
     }
 
     const auto groupsData = getDataParamsForElement (groups, {});
     const auto groupsSample = getSampleParamsForElement (groups, {});
 
+    // The new voices, prepared and given their effects here, on the loader thread.
     const auto voiceSettings = ID::getVoiceSettings (settings);
-    addVoices (voiceSettings.numVoices);
+    for (int i = 0; i < voiceSettings.numVoices; ++i)
+    {
+        auto* voice = new MPESamplerVoice (preparation.sampleRate, preparation.blockSize, preparation.numChannels);
+        newVoices.add (voice);
+
+        if (prepareVoiceEffects)
+            prepareVoiceEffects (*voice, preparation.sampleRate, preparation.blockSize, preparation.numChannels);
+    }
 
     sampler.shouldStealVoices.store (voiceSettings.voiceStealingEnabled);
+
+    try
     {
-        const juce::ScopedLock sl (sampler.voicesLock);
-        sampler.maxVoices = juce::jmin (voiceSettings.numVoices, sampler.getNumVoices());
+        for (const auto* groupElement : ID::findChildren (*groups, "GROUP"))
+            newGroups.push_back (makeGroup (*groupElement, groupsSample, groupsData));
+    }
+    catch (const SampleLoadError&)
+    {
+        // The load ends here; the engine keeps the voices and the groups
+        // completed before the failing file.
+        handOver (newVoices, preparation, newGroups, voiceSettings.numVoices);
+        throw;
     }
 
-    for (const auto* groupElement : ID::findChildren (*groups, "GROUP"))
-    {
-        auto group = makeGroup (*groupElement, groupsSample, groupsData);
-
-        const juce::ScopedLock sl (sampler.voicesLock);
-        sampler.groups.push_back (std::move (group));
-    }
-
-    prepareToPlay (sampleRate, blockSize, numChannels);
+    handOver (newVoices, preparation, newGroups, voiceSettings.numVoices);
     return true;
 }
 
-void SamplerLoader::clearEngine()
+SamplerLoader::Preparation SamplerLoader::currentPreparation() const
 {
-    const juce::ScopedLock sl (sampler.voicesLock);
-    sampler.startedNotes.clear();
-    voiceList.clear();
-    sampler.clearVoices();
-    sampler.groups.clear();
+    const juce::ScopedLock sl (settingsLock);
+    return { sampleRate, blockSize, numChannels };
 }
 
-void SamplerLoader::addVoices (int count)
+void SamplerLoader::prepareVoice (MPESamplerVoice& voice, const Preparation& preparation)
 {
-    for (int i = 0; i < count; ++i)
-        sampler.addVoice (new MPESamplerVoice (sampleRate, blockSize, numChannels));
+    voice.prepareToPlay (preparation.sampleRate, preparation.blockSize, preparation.numChannels);
 
-    const juce::ScopedLock sl (sampler.voicesLock);
-    voiceList.clear();
-    for (int i = 0; i < sampler.getNumVoices(); ++i)
-        if (auto* voice = dynamic_cast<MPESamplerVoice*> (sampler.getVoice (i)))
-            voiceList.push_back (voice);
+    if (prepareVoiceEffects)
+        prepareVoiceEffects (voice, preparation.sampleRate, preparation.blockSize, preparation.numChannels);
+}
+
+void SamplerLoader::handOver (juce::OwnedArray<MPESynthVoiceBase>& newVoices, const Preparation& builtFor,
+                              std::vector<std::shared_ptr<MPESamplerGroup>>& newGroups, int numVoicesWanted)
+{
+    std::vector<MPESamplerVoice*> newList;
+    newList.reserve ((size_t) newVoices.size());
+    for (auto* voice : newVoices)
+        if (auto* samplerVoice = dynamic_cast<MPESamplerVoice*> (voice))
+            newList.push_back (samplerVoice);
+
+    // A preparation that came while the load was building holds the settings
+    // now; the new voices take them before anyone sees them.
+    const juce::ScopedLock settings (settingsLock);
+    const Preparation current { sampleRate, blockSize, numChannels };
+
+    if (! (current == builtFor))
+        for (auto* voice : newList)
+            prepareVoice (*voice, current);
+
+    {
+        const juce::ScopedLock sl (sampler.voicesLock);
+        sampler.replaceVoices (newVoices);
+        voiceList.swap (newList);
+        sampler.groups.swap (newGroups);
+        sampler.maxVoices = juce::jmin (numVoicesWanted, sampler.voices.size());
+    }
+
+    // Stops the new voices' notes before they have any, releases the notes the
+    // instrument still holds and makes room for the sounds' samples.
+    sampler.setCurrentPlaybackSampleRate (current.sampleRate);
+
+    // The old voices and groups (now in newVoices and newGroups) go when this
+    // returns, on the loader thread, outside the voice lock.
 }
 
 std::shared_ptr<MPESamplerGroup> SamplerLoader::makeGroup (const juce::XmlElement& groupElement,
@@ -178,7 +278,14 @@ std::shared_ptr<MPESamplerSound> SamplerLoader::makeSound (const juce::XmlElemen
     const auto soundData = getDataParamsForElement (&sampleElement, inheritedData);
 
     auto sound = std::make_shared<MPESamplerSound>();
-    sound->adsr = { (float) params.attack, (float) params.decay, (float) params.sustain, (float) params.release };
+    const auto time = [this] (double seconds, const char* attribute)
+    {
+        return (float) clampToRange (seconds, 0.0, maxEnvelopeSeconds, 0.0, attribute, descriptionFile);
+    };
+
+    sound->adsr = { time (params.attack, "Attack"), time (params.decay, "Decay"),
+                    (float) clampToRange (params.sustain, 0.0, 1.0, 1.0, "Sustain", descriptionFile),
+                    time (params.release, "Release") };
     sound->loopMode = params.loopMode;
     sound->sequenceMode = params.sequenceMode;
     sound->useGlobalAdsr = params.globalAdsr;
@@ -221,10 +328,27 @@ std::unique_ptr<Sample> SamplerLoader::makeSample (const DataParams& data)
         return {};
     }
 
+    const auto bytesNeeded = Sample::bytesNeededFor (*reader);
+    if (bytesNeeded > memoryBudget - bytesLoaded)
+    {
+        writeDiagnostic ("Instrument memory budget of " + juce::String (memoryBudget / (1024 * 1024))
+                         + " MB exceeded, sample skipped: " + file.getFullPathName());
+        return {};
+    }
+
+    const auto gain = clampToRange (data.gain, 0.0f, maxGain, 1.0f, "Gain", descriptionFile);
+
     try
     {
-        return std::make_unique<Sample> (*reader, InstrumentDescription::rootFrequencyFor (data), data.gain,
-                                         data.loopStart, data.loopEnd, data.loopFade);
+        auto sample = std::make_unique<Sample> (*reader, InstrumentDescription::rootFrequencyFor (data), gain,
+                                                data.loopStart, data.loopEnd, data.loopFade);
+
+        if (sample->length < sample->claimedLength)
+            writeDiagnostic ("Sample file holds " + juce::String (sample->length) + " of the "
+                             + juce::String (sample->claimedLength) + " frames its header claims: " + file.getFullPathName());
+
+        bytesLoaded += sample->buffer.getNumChannels() * (juce::int64) sample->buffer.getNumSamples() * (juce::int64) sizeof (float);
+        return sample;
     }
     catch (const SampleLoadError& e)
     {
@@ -242,6 +366,7 @@ std::unique_ptr<Sample> SamplerLoader::makeSample (const DataParams& data)
 //==============================================================================
 void SamplerLoader::prepareToPlay (double newSampleRate, int newBlockSize, int newNumChannels)
 {
+    const juce::ScopedLock settings (settingsLock);
     sampleRate = newSampleRate;
     blockSize = newBlockSize;
     numChannels = newNumChannels;
@@ -250,7 +375,31 @@ void SamplerLoader::prepareToPlay (double newSampleRate, int newBlockSize, int n
 
     const juce::ScopedLock sl (sampler.voicesLock);
     for (auto* voice : voiceList)
-        voice->prepareToPlay (sampleRate, blockSize, numChannels);
+        prepareVoice (*voice, { sampleRate, blockSize, numChannels });
+}
+
+void SamplerLoader::rebuildVoiceEffects()
+{
+    if (! prepareVoiceEffects)
+        return;
+
+    const juce::ScopedLock settings (settingsLock);
+    const juce::ScopedLock sl (sampler.voicesLock);
+
+    for (auto* voice : voiceList)
+        prepareVoiceEffects (*voice, sampleRate, blockSize, numChannels);
+}
+
+void SamplerLoader::prepareToPlayThreaded (double newSampleRate, int newBlockSize, int newNumChannels)
+{
+    {
+        const juce::ScopedLock settings (settingsLock);
+        sampleRate = newSampleRate;
+        blockSize = newBlockSize;
+        numChannels = newNumChannels;
+    }
+
+    threadPool->addJob (new PrepareJob (*this), true);
 }
 
 void SamplerLoader::updateAdsr (float attack, float decay, float sustain, float release, int index)

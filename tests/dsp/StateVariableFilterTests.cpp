@@ -133,35 +133,78 @@ TEST_P (StateVariableFilterCutoff, FollowsModulatedCutoffUpToTheCap)
     EXPECT_NEAR (filter->filter.getCutoffFrequency(), c.expectedCutoff, c.expectedCutoff * 1.0e-5);
 }
 
-TEST (StateVariableFilter, OneSampleViewsMatchABlockView)
+TEST (StateVariableFilter, ReadsItsSourcesAtTheFrameItFiltersHoweverTheBlockIsSplit)
 {
-    // The voice runs the filter one frame at a time; modulation is read at index 0.
-    auto blockFilter = makeFilter (96000.0);
-    auto frameFilter = makeFilter (96000.0);
-    for (auto* f : { blockFilter.get(), frameFilter.get() })
+    // A voice hands over stretches of its block, each with its place in the
+    // block: the filter reads its sources there. A source that steps from 0 to 1
+    // at frame 300 moves the cutoff from that frame, in one view or in pieces.
+    auto step = std::make_shared<Ondara::ModulationSource<float>>();
+    step->setup (512, 96000.0);
+    for (int i = 0; i < 512; ++i)
+        step->buffer[(size_t) i] = i < 300 ? 0.0f : 1.0f;
+
+    auto makeStepped = [&]
     {
-        f->cutoff.setModulationSource (makeConstantSource (0.5f), 1);
-        f->cutoff.setParameterValue (3000.0f, { 0.0f, -0.6f });
+        auto f = makeFilter (96000.0);
+        f->cutoff.setModulationSource (makeConstantSource (0.0f), 0);
+        f->cutoff.setParameterValue (300.0f, { 0.8f, 0.0f });
         f->resonance.setParameterValue (40.0f, { 0.0f, 0.0f });
+
+        TestSignal settle (2, rampSamples);              // past the ramps, the slot reading 0
+        auto view = settle.view();
+        f->processAudio (view);
+
+        f->cutoff.setModulationSource (step, 0);
+        return f;
+    };
+
+    TestSignal whole (2, 512);
+    whole.fill (noise);
+    auto pieces = whole, frames = whole, unplaced = whole;
+
+    auto wholeFilter = makeStepped();
+    auto view = whole.view();
+    wholeFilter->processAudio (view);
+
+    auto pieceFilter = makeStepped();
+    for (const auto& [start, length] : { std::pair { 0, 37 }, { 37, 263 }, { 300, 1 }, { 301, 150 }, { 451, 61 } })
+    {
+        auto piece = pieces.view (start, length);
+        piece.sourceIndex = start;
+        pieceFilter->processAudio (piece);
     }
 
-    TestSignal block (2, 512);
-    block.fill (noise);
-    auto frames = block;
-
-    auto view = block.view();
-    blockFilter->processAudio (view);
-
+    auto frameFilter = makeStepped();
     for (int i = 0; i < 512; ++i)
     {
         auto frame = frames.view (i, 1);
+        frame.sourceIndex = i;
         frameFilter->processAudio (frame);
     }
 
-    // Every sample sets the coefficients before it is filtered, so the order in which
-    // channels and samples interleave changes nothing.
+    // Without its place, a piece reads the sources from the block's start.
+    auto unplacedFilter = makeStepped();
+    for (int start = 0; start < 512; start += 128)
+    {
+        auto piece = unplaced.view (start, 128);
+        unplacedFilter->processAudio (piece);
+    }
+
+    float unplacedDifference = 0.0f;
     for (int c = 0; c < 2; ++c)
+    {
         for (size_t i = 0; i < 512; ++i)
-            ASSERT_FLOAT_EQ (frames[c][i], block[c][i]) << c << ":" << i;
+        {
+            ASSERT_FLOAT_EQ (pieces[c][i], whole[c][i]) << c << ":" << i;
+            ASSERT_FLOAT_EQ (frames[c][i], whole[c][i]) << c << ":" << i;
+            unplacedDifference = juce::jmax (unplacedDifference, std::abs (unplaced[c][i] - whole[c][i]));
+        }
+
+        // Before frame 300 the cutoff stays low; after it the filter opens.
+        EXPECT_EQ (whole[c][299], unplaced[c][299]);
+    }
+
+    EXPECT_GT (unplacedDifference, 0.01f);
+    EXPECT_NEAR (wholeFilter->filter.getCutoffFrequency(), 300.0f + (22000.0f - 300.0f) * std::pow (0.8f, 2.0f), 1.0f);
 }
 }

@@ -352,3 +352,88 @@ TEST (TempoSyncedLfo, ThePlayingPositionSetsThePhase)
     for (auto s : { Sync { 10, 500.0 }, Sync { 15, 2000.0 }, Sync { 0, 125.0 / 3.0 }, Sync { 20, 64000.0 } })
         EXPECT_NEAR (HalcyraAudioProcessor::calculateSyncTime (120.0, s.index), s.ms, 1.0e-9) << s.index;
 }
+
+//==============================================================================
+namespace
+{
+    /** Plays three held notes of a looped tone whose per-voice filter is swept
+        by LFO A and moved by each note's key, at the given host block length,
+        and returns the output. Every processor starts from the same preparation.
+        (No note ends: a voice that ends stops its filter's tail at the end of
+        the stretch it renders, which depends on the block length.) */
+    AudioBuffer<float> sweptPhrase (int hostBlock)
+    {
+        PlayingProcessor p;
+
+        AudioBuffer<float> tone (1, 44100);
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+        {
+            const auto t = MathConstants<double>::twoPi * 220.0 * i / 44100.0;
+            tone.setSample (0, i, (float) (0.3 * std::sin (t) + 0.2 * std::sin (5.0 * t) + 0.1 * std::sin (11.0 * t)));
+        }
+        p.folder->addWav ("tone.wav", tone, 44100.0);
+        p.folder->addDescription ("Typewriter.xml",
+                                  *DescriptionBuilder()
+                                       .settings (R"(NumVoices="4")")
+                                       .groups (R"(Attack="0" Decay="0" Sustain="1" Release="0.05" LoopMode="forward")")
+                                       .sample (R"(Low="C-2" High="G8")",
+                                                { R"(Filename="tone.wav" Root="A2" LoopStart="0" LoopEnd="44099" LoopFade="0")" })
+                                       .build());
+        p.folder->writeManifest();
+
+        p.prepare (48000.0, hostBlock);
+        p.set ("cutoff", 300.0f);
+        p.set ("res", 30.0f);
+        p.set ("cutoffMS1", 3.0f);          // LFO A
+        p.set ("cutoffMA1", 100.0f);
+        p.set ("rateA", 7.0f);
+        p.set ("cutoffMS2", 7.0f);          // Key
+        p.set ("cutoffMA2", 40.0f);
+        EXPECT_TRUE (p.renderUntilLoaded());
+
+        // Again, so that both renders start with the LFO at phase 0 and fresh filters.
+        p.prepare (48000.0, hostBlock);
+
+        const std::vector<std::pair<MidiMessage, int>> events {
+            { MidiMessage::noteOn (2, 45, (uint8) 100), 100 },
+            { MidiMessage::noteOn (3, 76, (uint8) 100), 5000 },     // mid-block at both lengths
+            { MidiMessage::noteOn (4, 52, (uint8) 100), 17001 },
+        };
+
+        constexpr int length = 24576;   // whole blocks of 64 and of 2048
+        AudioBuffer<float> out (2, length);
+
+        for (int start = 0; start < length; start += hostBlock)
+        {
+            MidiBuffer midi;
+            for (const auto& [message, position] : events)
+                if (position >= start && position < start + hostBlock)
+                    midi.addEvent (message, position - start);
+
+            const auto block = p.render (midi, hostBlock);
+            for (int ch = 0; ch < 2; ++ch)
+                out.copyFrom (ch, start, block, ch, 0, hostBlock);
+        }
+
+        return out;
+    }
+}
+
+TEST (VoiceFilters, FollowTheirSourcesAtEveryFrameWhateverTheHostBlockLength)
+{
+    // Before, the filter read its sources once per block: 2048-frame blocks
+    // moved the cutoff in 43 ms steps, and a note that started mid-block
+    // filtered its first frames with the previous note's key.
+    const auto small = sweptPhrase (64);
+    const auto large = sweptPhrase (2048);
+
+    const auto level = peak (small);
+    ASSERT_GT (level, 0.05f);
+
+    float worst = 0.0f;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < small.getNumSamples(); ++i)
+            worst = jmax (worst, std::abs (small.getSample (ch, i) - large.getSample (ch, i)));
+
+    EXPECT_LT (worst, level * 1.0e-4f) << "peak " << level;
+}

@@ -263,8 +263,9 @@ TEST (RenderGates, NoNoteHangsAfterALoadOrASilentStretch)
 }
 
 //==============================================================================
-// A preparation that overlaps a load touches no voice; the first block after
-// the load prepares the voices at the new settings and gives each its filter.
+// A preparation that overlaps a load touches no voice; the loader prepares
+// the voices at the new settings after its jobs and gives each a new filter,
+// which the first block after the load picks up.
 TEST (RenderPreparation, VoicesAreLeftAloneWhileALoadRunsAndReadiedAfterIt)
 {
     struct Case { const char* name; bool changeInstrument, prepareDuringLoad; };
@@ -366,13 +367,90 @@ TEST (RenderRealTime, OrdinaryBlocksAllocateNothing)
             p.processor->processBlock (buffer, midi);
         };
 
-        for (int i = 0; i < 40; ++i)
+        // The framework's MPE instrument keeps its notes in an array that grows
+        // with the number of held notes: hold all 120 keys of the pattern first.
+        for (int i = 0; i < 160; ++i)
             block (i);
 
         ScopedAllocationCounter counter;
-        for (int i = 40; i < 140; ++i)
+        for (int i = 160; i < 260; ++i)
             block (i);
 
-        EXPECT_EQ (counter.getCount(), 0);
+        EXPECT_EQ (counter.getAllocations(), 0);
+        EXPECT_EQ (counter.getFrees(), 0);
+    }
+}
+
+// The voices of a new instrument and their filters are built on the loader
+// thread and handed over in one step: neither the block that asks for the
+// instrument nor the blocks up to and after the end of the load allocate or
+// free anything. (A load releases the MPE instrument's notes, and the
+// framework's instrument then frees its note list, which the next note-on
+// allocates again: the counted blocks carry expression and controllers, and
+// the new instrument's first note comes after them.)
+TEST (RenderRealTime, TheBlocksAroundAnInstrumentChangeAllocateNothing)
+{
+    PlayingProcessor p;
+    p.writeInstruments ({ "Typewriter.xml", "Computer Keyboard.xml" });
+    p.prepare (48000.0, 512);
+    ASSERT_TRUE (p.renderUntilLoaded());
+
+    AudioBuffer<float> buffer (2, 512);
+    MidiBuffer midi;
+    midi.ensureSize (4096);
+
+    auto block = [&] (int i, bool withNotes)
+    {
+        midi.clear();
+        const int channel = 2 + i % 15;
+        if (withNotes)
+        {
+            midi.addEvent (MidiMessage::noteOn (channel, 40 + i % 40, (uint8) 90), 100);
+            midi.addEvent (MidiMessage::noteOff (channel, 40 + i % 40), 400);
+        }
+        midi.addEvent (MidiMessage::channelPressureChange (channel, i % 128), 200);
+        midi.addEvent (MidiMessage::pitchWheel (channel, 8192 + 40 * (i % 100)), 300);
+        midi.addEvent (MidiMessage::controllerEvent (channel, 1, i % 128), 350);
+        p.processor->processBlock (buffer, midi);
+    };
+
+    for (int i = 0; i < 40; ++i)
+        block (i, true);
+
+    for (const float instrument : { 1.0f, 0.0f, 1.0f })
+    {
+        SCOPED_TRACE (instrument);
+        p.set ("inst", instrument);     // the host's change, on its own thread in a host
+        int allocations = 0, frees = 0, blocks = 0;
+
+        {
+            ScopedAllocationCounter counter;
+
+            for (; blocks < 5000 && (blocks == 0 || ! p.processor->instrumentLoaded.load()
+                                     || p.processor->samplerLoader.threadPool->getNumJobs() > 0); ++blocks)
+            {
+                block (blocks, false);
+                Thread::sleep (1);
+            }
+
+            for (int i = 0; i < 40; ++i)
+                block (i, false);
+
+            allocations = counter.getAllocations();
+            frees = counter.getFrees();
+        }
+
+        EXPECT_EQ (allocations, 0);
+        EXPECT_EQ (frees, 0);
+        ASSERT_EQ ((int) p.processor->currentInstrument, (int) instrument);
+        ASSERT_TRUE (p.processor->instrumentLoaded.load());
+        EXPECT_EQ (p.processor->voiceFilters.size(), p.processor->samplerLoader.getVoices().size());
+
+        // The new instrument plays through its own voices and filters.
+        for (int i = 0; i < 4; ++i)
+            block (i, true);
+        EXPECT_GT (peak (buffer), 0.0f);
+        for (size_t v = 0; v < p.processor->voiceFilters.size(); ++v)
+            EXPECT_EQ (p.processor->samplerLoader.getVoices()[v]->effects.at (0), p.processor->voiceFilters[v]);
     }
 }

@@ -52,18 +52,20 @@ namespace
         MPESamplerVoice voice;
     };
 
-    /** Counts its calls and checks it is handed one frame at a time. */
+    /** Doubles every frame it is handed, counts them, and checks that the view
+        names its frames' place in the sources' block. */
     struct CountingEffect : public Ondara::AudioEffect<float>
     {
         void setup (double, int, int, int) override {}
         void processAudio (Ondara::AudioBufferInfo<float>& view) override
         {
-            ++calls;
-            EXPECT_EQ (view.numSamples, 1);
+            EXPECT_EQ (view.sourceIndex, frames);           // the renders below run from frame 0 on
+            frames += view.numSamples;
             for (auto* ch : view.channels)
-                *ch *= 2.0f;
+                for (int i = 0; i < view.numSamples; ++i)
+                    ch[i] *= 2.0f;
         }
-        int calls = 0;
+        int frames = 0;
     };
 
     float maxAbs (const juce::AudioBuffer<float>& b)
@@ -122,6 +124,82 @@ TEST (MPESamplerVoice, InterpolationStencilIsFramesNMinus2ToNPlus1)
     {
         auto sample = samples.make (PlinkoraTest::makeImpulse (1, 20, 8 + k), 44100.0);
         EXPECT_FLOAT_EQ (MPESamplerVoice::interpolate (*sample, 0, 10.25), weights[k]);
+    }
+}
+
+TEST (MPESamplerVoice, EveryStencilStaysInsideTheSampleAndItsPadding)
+{
+    // A one-frame file once made the stencil start at frame -1.
+    PlinkoraTest::SampleMaker samples;
+
+    for (const int length : { 1, 2, 3, 4, 10 })
+    {
+        auto sample = samples.make (PlinkoraTest::makeRamp (1, length, 1.0f, 0.0f), 44100.0);
+        const auto numFrames = sample->buffer.getNumSamples();
+
+        for (const double position : { -3.0, 0.0, 0.5, 1.0, 2.5, (double) length - 0.25, (double) length + 0.5 })
+        {
+            SCOPED_TRACE ("length " + juce::String (length) + " position " + juce::String (position));
+            const MPESamplerVoice::Stencil stencil (*sample, position);
+            EXPECT_GE (stencil.first, 0);
+            EXPECT_LE (stencil.first + 4, numFrames);
+        }
+    }
+
+    // And a one-frame file plays: its frame, then the end of the note.
+    VoiceRig rig;
+    juce::AudioBuffer<float> oneFrame (1, 1);
+    oneFrame.setSample (0, 0, 0.5f);
+    rig.play (oneFrame, 44100.0);
+    const auto out = renderVoice (rig.voice, 16);
+    EXPECT_TRUE (std::isfinite (out.getSample (0, 0)));
+    EXPECT_GT (std::abs (out.getSample (0, 0)), 0.0f);
+    renderVoice (rig.voice, 1);
+    EXPECT_FALSE (rig.voice.isActive());
+}
+
+TEST (MPESamplerVoice, AFreeVoiceStartsItsNextNoteFromSilence)
+{
+    // Attack 0.01 s at 44.1 kHz: 441 frames from 0 to 1.
+    constexpr float attackStep = 1.0f / 441.0f;
+
+    enum class End { sampleRanOut, turnedOff, stolenWhileSounding };
+    for (const auto end : { End::sampleRanOut, End::turnedOff, End::stolenWhileSounding })
+    {
+        SCOPED_TRACE ((int) end);
+        VoiceRig rig;
+        rig.sound = makeSound();
+        rig.sound->adsr = { 0.01f, 0.0f, 1.0f, 1.0f };
+        rig.sound->samples.push_back (rig.samples.make (PlinkoraTest::makeRamp (1, 1000, 0.5f, 0.0f), 44100.0));
+        rig.start (69);                                         // the root: one file frame per frame
+
+        renderVoice (rig.voice, 800);                           // past the attack: the level is 1
+        ASSERT_EQ (rig.voice.envelopes[0].envelopeValue, 1.0f);
+
+        if (end == End::sampleRanOut)
+            renderVoice (rig.voice, 300);                       // the file ends; the next call frees the voice
+        else if (end == End::turnedOff)
+            rig.voice.noteStopped (false);
+
+        if (end == End::sampleRanOut)
+            renderVoice (rig.voice, 1);
+
+        ASSERT_EQ (rig.voice.isActive(), end == End::stolenWhileSounding);
+
+        rig.start (71);
+        renderVoice (rig.voice, 1);
+        const auto firstLevel = rig.voice.envelopeSources[0]->getModulationSample (0);
+        const auto firstLevelB = rig.voice.envelopeSources[1]->getModulationSample (0);
+
+        if (end == End::stolenWhileSounding)
+        {
+            EXPECT_EQ (firstLevel, 1.0f);                       // a stolen voice rises from where it is
+        }
+        else
+        {
+            EXPECT_NEAR (firstLevel, attackStep, 1.0e-6f);      // from silence
+            EXPECT_EQ (firstLevelB, rig.voice.envelopes[1].attackRate);
+        }
     }
 }
 
@@ -327,7 +405,7 @@ TEST (MPESamplerVoice, AlwaysModeSumsItsSamplesAndFiltersOncePerFrame)
     both.setSample (0, 3, 1.0f);                        // output already holding a signal is added to
     rig.voice.renderNextBlock (both, 0, 100);
 
-    EXPECT_EQ (effect->calls, 100);
+    EXPECT_EQ (effect->frames, 100);
     EXPECT_EQ (both.getSample (0, 3), 1.0f);
     EXPECT_EQ (both.getSample (0, 10), 0.25f);          // each sample's impulse, doubled by the effect
     EXPECT_EQ (both.getSample (0, 11), 0.5f);
@@ -341,9 +419,10 @@ TEST (MPESamplerVoice, SeveralEffectsRunInListOrderOnEveryFrame)
     {
         void processAudio (Ondara::AudioBufferInfo<float>& view) override
         {
-            ++calls;
+            frames += view.numSamples;
             for (auto* ch : view.channels)
-                *ch += 0.5f;
+                for (int i = 0; i < view.numSamples; ++i)
+                    ch[i] += 0.5f;
         }
     };
 
@@ -357,8 +436,8 @@ TEST (MPESamplerVoice, SeveralEffectsRunInListOrderOnEveryFrame)
     out.clear();
     rig.voice.renderNextBlock (out, 0, 50);
 
-    EXPECT_EQ (offset->calls, 50);
-    EXPECT_EQ (doubling->calls, 50);
+    EXPECT_EQ (offset->frames, 50);
+    EXPECT_EQ (doubling->frames, 50);
     for (int c = 0; c < 2; ++c)
     {
         EXPECT_EQ (out.getSample (c, 5), 1.0f);         // (0 + 0.5) * 2

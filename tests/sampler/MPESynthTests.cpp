@@ -30,8 +30,8 @@ namespace
             if (! allowTailOff)
                 clearCurrentNote();
         }
-        void notePressureChanged() override        {}
-        void notePitchbendChanged() override       {}
+        void notePressureChanged() override        { ++pressureChanges; }
+        void notePitchbendChanged() override       { ++pitchbendChanges; }
         void noteTimbreChanged() override
         {
             ++timbreChanges;
@@ -41,7 +41,7 @@ namespace
         void noteKeyStateChanged() override        {}
         void renderNextBlock (juce::AudioBuffer<float>&, int, int) override { ++renders; }
 
-        int starts = 0, stops = 0, timbreChanges = 0, renders = 0;
+        int starts = 0, stops = 0, timbreChanges = 0, renders = 0, pressureChanges = 0, pitchbendChanges = 0;
         const juce::CriticalSection* lockToProbe = nullptr;
         bool lockHeldDuringTimbre = false;
     };
@@ -212,6 +212,42 @@ TEST (MPESynth, EveryNoteOffStopsExactlyTheVoicesOfItsNote)
         EXPECT_EQ (rig.voice (0).stops, 1);
         EXPECT_TRUE (rig.synth.startedNotes.empty());
     }
+}
+
+TEST (MPESynth, ExpressionReachesOnlyTheVoicesOfThatVeryPress)
+{
+    // The same key pressed again on the same channel repeats the framework's
+    // note ID; the first press's release tail must not follow the second.
+    Rig<LayeringSynth> rig (4, 4, false);
+    rig.on (2, 60);                                 // voices 0 and 1
+    rig.off (2, 60);                                // their tails sound on
+    rig.on (2, 60);                                 // voices 2 and 3
+
+    rig.instrument.pressure (2, juce::MPEValue::from7BitInt (90));
+    rig.instrument.pitchbend (2, juce::MPEValue::from14BitInt (12000));
+
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (rig.voice (i).pressureChanges, 0);
+        EXPECT_EQ (rig.voice (i).pitchbendChanges, 0);
+        EXPECT_TRUE (rig.voice (i).isPlayingButReleased());  // still a tail when stealing
+        EXPECT_EQ (rig.voice (i).currentNote.pressure.as7BitInt(), 0);
+    }
+
+    for (int i = 2; i < 4; ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (rig.voice (i).pressureChanges, 1);
+        EXPECT_EQ (rig.voice (i).pitchbendChanges, 1);
+        EXPECT_EQ (rig.voice (i).currentNote.keyState, juce::MPENote::keyDown);
+        EXPECT_EQ (rig.voice (i).currentNote.pressure.as7BitInt(), 90);
+    }
+
+    // The second press's note-off releases its own voices only.
+    rig.off (2, 60);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (rig.voice (i).stops, 1) << i;
 }
 
 TEST (MPESynth, StartedNotesStayWithinTheReservedVoiceCount)

@@ -236,6 +236,93 @@ TEST_F (LoaderFixture, UnusableSampleFilesAreSkippedWithADiagnostic)
     }
 }
 
+TEST_F (LoaderFixture, GainSustainAndEnvelopeTimesAreClampedToSoundRangesWithADiagnostic)
+{
+    folder.addWav ("a.wav", makeRamp (1, 100), 44100.0);
+
+    struct Case { const char* sampleAttributes; const char* dataAttributes; const char* attribute; ADSR::Parameters adsr; float gain; };
+    const Case cases[] = {
+        { "", R"(Gain="1e30")", "Gain", { 0.0f, 0.0f, 1.0f, 0.01f }, 16.0f },
+        { "", R"(Gain="1e39")", "Gain", { 0.0f, 0.0f, 1.0f, 0.01f }, 16.0f },      // infinite as a float
+        { "", R"(Gain="-2")", "Gain", { 0.0f, 0.0f, 1.0f, 0.01f }, 0.0f },
+        { R"(Sustain="1.5")", "", "Sustain", { 0.0f, 0.0f, 1.0f, 0.01f }, 1.0f },
+        { R"(Sustain="-0.5")", "", "Sustain", { 0.0f, 0.0f, 0.0f, 0.01f }, 1.0f },
+        { R"(Attack="1e9")", "", "Attack", { 60.0f, 0.0f, 1.0f, 0.01f }, 1.0f },
+        { R"(Decay="-3")", "", "Decay", { 0.0f, 0.0f, 1.0f, 0.01f }, 1.0f },
+        { R"(Release="1e30")", "", "Release", { 0.0f, 0.0f, 1.0f, 60.0f }, 1.0f },
+        { R"(Attack="0.5" Decay="2" Sustain="0.25" Release="30")", R"(Gain="4")", nullptr, { 0.5f, 2.0f, 0.25f, 30.0f }, 4.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.sampleAttributes) + " " + c.dataAttributes);
+        const auto file = describe (DescriptionBuilder().sample (c.sampleAttributes, { juce::String (R"(Filename="a.wav" )") + c.dataAttributes }));
+
+        ScopedOutputCapture output;
+        ASSERT_TRUE (loader->LoadFromFile (file));
+
+        const auto& s = sound (0, 0);
+        EXPECT_EQ (s.adsr.attack, c.adsr.attack);
+        EXPECT_EQ (s.adsr.decay, c.adsr.decay);
+        EXPECT_EQ (s.adsr.sustain, c.adsr.sustain);
+        EXPECT_EQ (s.adsr.release, c.adsr.release);
+        ASSERT_EQ (s.samples.size(), 1u);
+        EXPECT_EQ (s.samples[0]->gain, c.gain);
+
+        if (c.attribute == nullptr)
+        {
+            EXPECT_EQ (output.getLines().size(), 0) << output.getLines().joinIntoString ("|");
+        }
+        else
+        {
+            ASSERT_EQ (output.getLines().size(), 1) << output.getLines().joinIntoString ("|");
+            EXPECT_TRUE (output.getLines()[0].startsWith (juce::String (c.attribute) + "=")) << output.getLines()[0];
+            EXPECT_TRUE (output.contains ("out of range"));
+            EXPECT_TRUE (output.contains (file.getFullPathName()));
+        }
+    }
+}
+
+TEST_F (LoaderFixture, AnInflatedHeaderIsSizedByTheFileAndEachInstrumentKeepsAMemoryBudget)
+{
+    // 60 bytes of file (8 frames of audio) whose header claims 64 million
+    // frames, 256 MB as float: the sample is sized by the file's 60 bytes.
+    const auto inflated = folder.getFile ("inflated.wav");
+    ASSERT_TRUE (writeWavHeaderClaiming (inflated, 1, 16, 44100, 0x08000000u, 16));
+    ASSERT_EQ (inflated.getSize(), 60);
+
+    {
+        ScopedOutputCapture output;
+        ASSERT_TRUE (loader->LoadFromFile (describe (DescriptionBuilder().sample ("", { R"(Filename="inflated.wav")" }))));
+        ASSERT_EQ (sound (0, 0).samples.size(), 1u);
+        const auto& sample = *sound (0, 0).samples[0];
+        EXPECT_GE (sample.length, 8);
+        EXPECT_LE (sample.length, 30);                          // 60 bytes of 16-bit mono frames
+        EXPECT_LE (sample.buffer.getNumSamples(), 30 + Sample::numSilentFrames);
+        EXPECT_EQ (sample.claimedLength, 67108864);
+        EXPECT_TRUE (output.contains ("of the 67108864 frames its header claims")) << output.getLines().joinIntoString ("|");
+    }
+
+    // Four files of 1000 mono frames (4016 bytes each as float with padding),
+    // a budget for three: the fourth is skipped, in every load of its own.
+    for (int i = 0; i < 4; ++i)
+        folder.addWav ("f" + juce::String (i) + ".wav", makeRamp (1, 1000), 44100.0);
+
+    loader->memoryBudget = 3 * 4016;
+    const auto file = describe (DescriptionBuilder().sample ("", { R"(Filename="f0.wav")", R"(Filename="f1.wav")",
+                                                                   R"(Filename="f2.wav")", R"(Filename="f3.wav")" }));
+    for (int load = 0; load < 2; ++load)
+    {
+        SCOPED_TRACE (load);
+        ScopedOutputCapture output;
+        ASSERT_TRUE (loader->LoadFromFile (file));
+        EXPECT_EQ (sound (0, 0).samples.size(), 3u);
+        ASSERT_EQ (output.getLines().size(), 1);
+        EXPECT_TRUE (output.contains ("memory budget")) << output.getLines()[0];
+        EXPECT_TRUE (output.contains ("f3.wav"));
+    }
+}
+
 TEST_F (LoaderFixture, AFileWithoutFramesEndsTheLoadAndLeavesTheFlagClear)
 {
     folder.addWav ("good.wav", makeRamp (1, 100));

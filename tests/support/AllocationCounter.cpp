@@ -1,35 +1,92 @@
 #include "AllocationCounter.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 
-namespace
+// glibc's own entry points, which the interposed functions below pass on to.
+extern "C"
 {
-thread_local int* activeCounter = nullptr;
-
-void* allocate (std::size_t size)
-{
-    if (activeCounter != nullptr)
-        ++*activeCounter;
-
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-
-    throw std::bad_alloc();
-}
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void __libc_free (void*);
 }
 
 namespace PlinkoraTest
 {
-ScopedAllocationCounter::ScopedAllocationCounter() : previous (activeCounter)
+struct AllocationCounting
 {
-    activeCounter = &count;
+    static thread_local ScopedAllocationCounter* active;
+
+    static void allocation() noexcept
+    {
+        if (active != nullptr)
+            ++active->allocations;
+    }
+
+    static void release() noexcept
+    {
+        if (active != nullptr)
+            ++active->frees;
+    }
+};
+
+thread_local ScopedAllocationCounter* AllocationCounting::active = nullptr;
+
+ScopedAllocationCounter::ScopedAllocationCounter() : previous (AllocationCounting::active)
+{
+    AllocationCounting::active = this;
 }
 
 ScopedAllocationCounter::~ScopedAllocationCounter()
 {
-    activeCounter = previous;
+    AllocationCounting::active = previous;
 }
+}
+
+using PlinkoraTest::AllocationCounting;
+
+// The test executable's malloc family: counted, then handed to glibc. The
+// framework's containers and buffers allocate here, and so does operator new.
+extern "C"
+{
+    void* malloc (std::size_t size)
+    {
+        AllocationCounting::allocation();
+        return __libc_malloc (size);
+    }
+
+    void* calloc (std::size_t count, std::size_t size)
+    {
+        AllocationCounting::allocation();
+        return __libc_calloc (count, size);
+    }
+
+    void* realloc (void* p, std::size_t size)
+    {
+        AllocationCounting::allocation();
+        return __libc_realloc (p, size);
+    }
+
+    void free (void* p)
+    {
+        if (p != nullptr)
+            AllocationCounting::release();
+
+        __libc_free (p);
+    }
+}
+
+namespace
+{
+    void* allocate (std::size_t size)
+    {
+        if (auto* p = std::malloc (size == 0 ? 1 : size))
+            return p;
+
+        throw std::bad_alloc();
+    }
 }
 
 void* operator new (std::size_t size) { return allocate (size); }

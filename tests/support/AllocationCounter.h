@@ -2,8 +2,11 @@
 
 namespace PlinkoraTest
 {
-/** Counts the heap allocations made through operator new on the calling thread while
-    it exists. The test executable replaces the global operator new to feed it. */
+/** Counts the heap operations made on the calling thread while it exists:
+    every malloc, calloc, realloc and free (and so every operator new and
+    delete, and the framework's arrays, audio buffers and MIDI buffers, which
+    allocate with malloc and realloc). The test executable interposes these
+    functions to feed it. */
 class ScopedAllocationCounter
 {
 public:
@@ -13,10 +16,16 @@ public:
     ScopedAllocationCounter (const ScopedAllocationCounter&) = delete;
     ScopedAllocationCounter& operator= (const ScopedAllocationCounter&) = delete;
 
-    int getCount() const noexcept { return count; }
+    /** Allocations and frees together. */
+    int getCount() const noexcept { return allocations + frees; }
+
+    int getAllocations() const noexcept { return allocations; }
+    int getFrees() const noexcept { return frees; }
 
 private:
-    int count = 0;
-    int* previous = nullptr;
+    friend struct AllocationCounting;
+    int allocations = 0;
+    int frees = 0;
+    ScopedAllocationCounter* previous = nullptr;
 };
 }

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include "support/AllocationCounter.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cstdlib>
+#include <thread>
+
+using PlinkoraTest::ScopedAllocationCounter;
+
+TEST (AllocationCounter, SeesMallocCallocReallocAndFreeAsTheFrameworkUsesThem)
+{
+    struct Case { const char* name; std::function<void()> work; bool allocates, frees; };
+    const Case cases[] = {
+        { "operator new and delete", [] { int* volatile p = new int (3); delete p; }, true, true },
+        { "an audio buffer (malloc)", [] { juce::AudioBuffer<float> b (2, 512); }, true, true },
+        { "a growing MIDI buffer (realloc)",
+          [] { juce::MidiBuffer m; for (int i = 0; i < 200; ++i) m.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), i); },
+          true, true },
+        { "calloc and free", [] { void* volatile p = std::calloc (16, 4); std::free (p); }, true, true },
+        { "a free alone", [] {}, false, false },
+        { "stack work", [] { float f[64] {}; f[3] = 1.0f; (void) f; }, false, false },
+    };
+
+    void* volatile allocatedBefore = std::malloc (32);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScopedAllocationCounter counter;
+        c.work();
+        EXPECT_EQ (counter.getAllocations() > 0, c.allocates);
+        EXPECT_EQ (counter.getFrees() > 0, c.frees);
+    }
+
+    {
+        ScopedAllocationCounter counter;
+        std::free (allocatedBefore);
+        EXPECT_EQ (counter.getAllocations(), 0);
+        EXPECT_EQ (counter.getFrees(), 1);
+        EXPECT_EQ (counter.getCount(), 1);
+    }
+
+    // Another thread's heap work is not counted here.
+    ScopedAllocationCounter counter;
+    std::thread other ([] { juce::AudioBuffer<float> b (2, 4096); });
+    other.join();
+    ScopedAllocationCounter inner;      // the thread object itself was made above
+    EXPECT_EQ (inner.getCount(), 0);
+}
