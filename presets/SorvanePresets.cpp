@@ -142,7 +142,8 @@ void SorvanePresets::detachFromParameters()
     apvts = nullptr;
 
     // Components, so they go here, where the caller guarantees the message
-    // thread, rather than in the destructor, which may run on any thread.
+    // thread or its lock, rather than in the destructor, which may run on
+    // any thread without it.
     fileChooser.reset();
     presetBox.reset();
     boxSeen = nullptr;
