@@ -4,6 +4,7 @@
 
 #include "content/MessageWindow.h"
 
+#include <cmath>
 #include <iostream>
 
 using namespace juce;
@@ -71,6 +72,7 @@ void SorvanePresets::replaceTree (AudioProcessorValueTreeState& tree, const XmlE
 {
     const auto type = tree.state.getType();
     auto loaded = ValueTree::fromXml (document);
+    keepValuesInRange (tree, loaded);
 
     if (loaded.getType() != type)
     {
@@ -80,6 +82,33 @@ void SorvanePresets::replaceTree (AudioProcessorValueTreeState& tree, const XmlE
     }
 
     tree.replaceState (loaded);
+}
+
+void SorvanePresets::keepValuesInRange (AudioProcessorValueTreeState& tree, ValueTree& document)
+{
+    // Files and host states may hold any text: a value that is no finite
+    // number takes the parameter's default, any other is kept inside the
+    // parameter's range, so that nothing non-finite ever reaches the audio.
+    static const Identifier paramType ("PARAM"), idProperty ("id"), valueProperty ("value");
+
+    for (auto child : document)
+    {
+        if (! child.hasType (paramType))
+            continue;
+
+        auto* parameter = tree.getParameter (child.getProperty (idProperty).toString());
+
+        if (parameter == nullptr || ! child.hasProperty (valueProperty))
+            continue;
+
+        const auto& range = parameter->getNormalisableRange();
+        const auto value = (double) child.getProperty (valueProperty);
+        const auto kept = std::isfinite (value) ? jlimit ((double) range.start, (double) range.end, value)
+                                                : (double) parameter->convertFrom0to1 (parameter->getDefaultValue());
+
+        if (kept != value)
+            child.setProperty (valueProperty, kept, nullptr);
+    }
 }
 
 SorvanePresets::SorvanePresets()

@@ -125,6 +125,11 @@ protected:
         case. */
     static void replaceTree (juce::AudioProcessorValueTreeState& tree, const juce::XmlElement& document);
 
+    /** Makes every PARAM value of a document finite and inside its
+        parameter's range; a value that is no finite number takes the
+        parameter's default. */
+    static void keepValuesInRange (juce::AudioProcessorValueTreeState& tree, juce::ValueTree& document);
+
     /** The steps of loadPreset and savePreset on the given tree. */
     void loadPresetInto (juce::AudioProcessorValueTreeState& tree, const juce::String& presetName, bool isUserPreset);
     void savePresetFrom (juce::AudioProcessorValueTreeState& tree, juce::Component& parent);
