@@ -385,13 +385,13 @@ void SorvanePresets::savePresetFrom (AudioProcessorValueTreeState& tree, Compone
                     | FileBrowserComponent::canSelectFiles
                     | FileBrowserComponent::warnAboutOverwriting;
 
-    saveDialogLauncher (*fileChooser, flags, [this, &tree] (const File& chosen)
+    saveDialogLauncher (*fileChooser, flags, [this, &tree, safeParent = Component::SafePointer<Component> (&parent)] (const File& chosen)
     {
-        writePresetFile (tree, chosen);
+        saveChosenFile (tree, chosen, safeParent.getComponent());
     });
 }
 
-void SorvanePresets::writePresetFile (AudioProcessorValueTreeState& tree, const File& chosenFile)
+void SorvanePresets::saveChosenFile (AudioProcessorValueTreeState& tree, const File& chosenFile, Component* parent)
 {
     if (chosenFile == File())
         return;
@@ -407,6 +407,42 @@ void SorvanePresets::writePresetFile (AudioProcessorValueTreeState& tree, const 
                  : file.getSiblingFile (fileName + presetExtension);
     }
 
+    // The file chooser warned about overwriting the name it was given; when
+    // the extension leads to another file that exists, ask here.
+    if (file != chosenFile && file.exists())
+    {
+        confirmOverwrite (tree, file, parent);
+        return;
+    }
+
+    writePresetFile (tree, file);
+}
+
+void SorvanePresets::confirmOverwrite (AudioProcessorValueTreeState& tree, const File& file, Component* parent)
+{
+    // Without a parent to ask in, the old file is kept.
+    if (parent == nullptr)
+    {
+        std::cout << "Could not save preset " << file.getFullPathName() << ": it exists" << std::endl;
+        return;
+    }
+
+    auto* window = new MessageWindow();
+    window->setVisible (true);
+    parent->addChildComponent (window);
+    window->setMessage ("Replace Preset",
+                        "'" + file.getFileNameWithoutExtension() + "' already exists. Do you want to replace it?",
+                        "Cancel", "Replace");
+    window->setBoundsRelative (0.0f, 0.0f, 1.0f, 1.0f);
+    window->enterModalState (true, ModalCallbackFunction::create ([this, &tree, file] (int result)
+    {
+        if (result != 0)
+            writePresetFile (tree, file);
+    }), true);
+}
+
+void SorvanePresets::writePresetFile (AudioProcessorValueTreeState& tree, const File& file)
+{
     // The document goes to a temporary file first, which replaces the old
     // file only once it is complete, so a failed save loses nothing.
     const auto xml = tree.copyState().createXml();

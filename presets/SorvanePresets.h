@@ -149,7 +149,9 @@ private:
 
     void loadFactoryPreset (juce::AudioProcessorValueTreeState& tree, const juce::String& presetName);
     void loadUserPreset (juce::AudioProcessorValueTreeState& tree, const juce::String& presetName);
-    void writePresetFile (juce::AudioProcessorValueTreeState& tree, const juce::File& chosenFile);
+    void saveChosenFile (juce::AudioProcessorValueTreeState& tree, const juce::File& chosenFile, juce::Component* parent);
+    void confirmOverwrite (juce::AudioProcessorValueTreeState& tree, const juce::File& file, juce::Component* parent);
+    void writePresetFile (juce::AudioProcessorValueTreeState& tree, const juce::File& file);
     void confirmDelete (const juce::File& file);
 
     void applyHandOver();
