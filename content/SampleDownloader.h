@@ -41,8 +41,9 @@ public:
         true when the download itself succeeded (a 2xx answer, complete). */
     bool downloadFiles (const juce::String& url, DownloadProgress& progress);
 
-    /** How long a download may go without receiving a byte before it is
-        abandoned as failed. */
+    /** How long a download may wait for the connection, for the server's
+        first byte or, later, without receiving a byte before it is abandoned
+        as failed. */
     void setStallTimeout (int milliseconds) noexcept { stallTimeoutMs = milliseconds; }
 
     /** The archive file a download writes to: ~/"Downloads"/<name>"Data.zip". */
