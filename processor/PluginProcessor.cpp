@@ -31,8 +31,10 @@ HalcyraAudioProcessor::~HalcyraAudioProcessor()
     // The preset manager is a base and would outlive the tree it listens to.
     detachFromParameters();
 
+    // The job is deleted with this object: wait for a running check however
+    // long it takes (a slow network drive), never a limited time.
     if (folderCheckJob != nullptr)
-        samplerLoader.threadPool->removeJob (folderCheckJob.get(), true, 30000);
+        samplerLoader.threadPool->removeJob (folderCheckJob.get(), true, -1);
 }
 
 //==============================================================================
