@@ -3,7 +3,9 @@
 #include "processor/PluginProcessor.h"
 #include "support/TestHome.h"
 
+#include <functional>
 #include <set>
+#include <thread>
 
 using namespace juce;
 
@@ -354,4 +356,75 @@ TEST_F (HostState, RandomAndTruncatedBlocksNeverCrash)
     // Still a working instance afterwards.
     processor->setStateInformation (good.getData(), (int) good.getSize());
     EXPECT_EQ (processor->getParameters().size(), 58);
+}
+
+namespace
+{
+    /** A processor that pauses its first-preparation Init load until the
+        test lets it go, so that a host restore on another thread can land in
+        the middle of the preparation. */
+    struct PausingProcessor : HalcyraAudioProcessor
+    {
+        void loadPreset (const String& presetName, bool isUserPreset) override
+        {
+            if (presetName == "Init" && ! isUserPreset && onInitLoad)
+                onInitLoad();
+
+            HalcyraAudioProcessor::loadPreset (presetName, isUserPreset);
+        }
+
+        std::function<void()> onInitLoad;
+    };
+}
+
+TEST (HostStateOrder, ARestoreDuringTheFirstPreparationIsNeverOverwrittenByInit)
+{
+    PlinkoraTest::ScopedTestHome home;
+
+    // The user's session: everything far from Init.
+    XmlElement saved ("Plinkora");
+    {
+        HalcyraAudioProcessor source;
+        source.loadPreset ("Interference", false);
+        saved = *source.getParameterTree().copyState().createXml();
+        saved.setAttribute ("Preset", "My Session");
+        saved.setAttribute ("FirstLoad", 0);
+    }
+    MemoryBlock block;
+    AudioProcessor::copyXmlToBinary (saved, block);
+
+    PausingProcessor processor;
+    WaitableEvent initStarted, restoreDone;
+    processor.onInitLoad = [&]
+    {
+        initStarted.signal();
+        restoreDone.wait (500); // a restore that waits for Init never arrives here
+    };
+
+    std::thread host ([&]
+    {
+        initStarted.wait (10000);
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        restoreDone.signal();
+    });
+
+    processor.prepareToPlay (48000.0, 256); // on this thread, while the host restores on its own
+    host.join();
+
+    const auto& tree = processor.getParameterTree();
+    for (const char* id : { "cutoff", "drive", "bits", "mix", "relA", "sustA", "inst" })
+    {
+        SCOPED_TRACE (id);
+        double expected = 0.0;
+        for (auto* param : saved.getChildWithTagNameIterator ("PARAM"))
+            if (param->getStringAttribute ("id") == id)
+                expected = param->getDoubleAttribute ("value");
+        EXPECT_FLOAT_EQ (tree.getRawParameterValue (id)->load(), (float) expected);
+    }
+    EXPECT_FALSE (processor.firstLoad.load());
+    EXPECT_EQ (processor.getPresetName(), "My Session");
+
+    // A second preparation loads nothing over it either.
+    processor.prepareToPlay (48000.0, 256);
+    EXPECT_FLOAT_EQ (tree.getRawParameterValue ("cutoff")->load(), 10.0f);
 }
