@@ -162,3 +162,28 @@ TEST (DownloadProgress, ReportsArrivingAfterTheOverlayIsGoneAreDropped)
     dispatchPending(); // must not touch the deleted overlay
     SUCCEED();
 }
+
+// Reports arrive on the download task's thread. The framework makes a
+// component's weak-reference record the first time a SafePointer to it is
+// made, without a lock; made there, it races with the message thread making
+// its own (ThreadSanitizer reports the race), and the loser's pointer is
+// never cleared. The overlay makes its SafePointer on the message thread.
+TEST (DownloadProgress, ReportsFromTheTaskThreadMakeNoSafePointerThere)
+{
+    for (int round = 0; round < 200; ++round)
+    {
+        SCOPED_TRACE (round);
+        auto overlay = std::make_unique<DownloadProgress>();
+        overlay->setVisible (true);
+
+        std::thread task ([&] { overlay->progress (nullptr, 500000, 1000000); overlay->finished (nullptr, true); });
+        Component::SafePointer<Component> fromMessageThread (overlay.get()); // not ordered with the reports
+        task.join();
+
+        ASSERT_TRUE (dispatchUntil ([&] { return ! overlay->isVisible(); }));
+        EXPECT_EQ (overlay->getFiguresText(), "0.50/1.00MB\n50.00%");
+
+        overlay.reset();
+        ASSERT_EQ (fromMessageThread, nullptr) << "a safe pointer outlived its overlay";
+    }
+}
