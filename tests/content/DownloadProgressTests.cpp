@@ -201,9 +201,11 @@ TEST (DownloadProgress, ReportsFromTheTaskThreadMakeNoSafePointerThere)
     {
         SCOPED_TRACE (round);
         auto overlay = std::make_unique<DownloadProgress>();
-        overlay->setVisible (true);
 
+        // Showing the overlay makes weak references too (the framework's
+        // bail-out checks); here it happens while the reports arrive.
         std::thread task ([&] { overlay->progress (nullptr, 500000, 1000000); overlay->finished (nullptr, true); });
+        overlay->setVisible (true);
         Component::SafePointer<Component> fromMessageThread (overlay.get()); // not ordered with the reports
         task.join();
 
