@@ -16,6 +16,7 @@ PACKAGES=(
     lilv-utils jalv jackd2 jack-capture
     woff-tools nodejs
     python3 zip unzip
+    libasan8 libubsan1 libtsan2   # gcc's sanitizer runtimes, for build/asan and build/tsan
 )
 
 SUDO=""

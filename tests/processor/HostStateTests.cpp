@@ -81,6 +81,11 @@ namespace
 TEST (ProcessorComposition, ConstructionAndTeardownLeaveNoTraceAndNoThread)
 {
     PlinkoraTest::ScopedTestHome home;
+
+    // A sanitizer runtime starts a helper thread of its own (named after the
+    // process) with the first thread that the process creates: let that
+    // happen before counting.
+    std::thread ([] {}).join();
     const auto before = threadNames();
 
     {
