@@ -20,7 +20,7 @@ if [ "${1:-}" != "--in-display" ]; then
     if [ -z "${DISPLAY:-}" ]; then
         # Tests that open windows need an X server with a window manager.
         exec xvfb-run -a -s "-screen 0 1280x1024x24" \
-            bash "$ROOT/scripts/with-wm.sh" bash "$0" --in-display
+            bash "$ROOT/scripts/with-wm.sh" bash "$ROOT/scripts/test.sh" --in-display
     fi
 fi
 
