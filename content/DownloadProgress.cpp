@@ -13,7 +13,10 @@ namespace
     }
 }
 
-DownloadProgress::DownloadProgress() = default;
+// The safe pointer is made here, on the message thread: the framework creates
+// a component's weak-reference record lazily and unguarded, so it must never
+// be first made on the download task's thread.
+DownloadProgress::DownloadProgress() : safeThis (this) {}
 DownloadProgress::~DownloadProgress() = default;
 
 void DownloadProgress::setProgress (uint64 downloaded, uint64 total)
@@ -50,7 +53,7 @@ String DownloadProgress::getFiguresText() const
 
 void DownloadProgress::progress (URL::DownloadTask*, int64 bytesDownloaded, int64 totalLength)
 {
-    MessageManager::callAsync ([safeThis = SafePointer<DownloadProgress> (this),
+    MessageManager::callAsync ([safeThis = safeThis,
                                 downloaded = (uint64) bytesDownloaded,
                                 total = (uint64) totalLength]
     {
@@ -64,7 +67,7 @@ void DownloadProgress::progress (URL::DownloadTask*, int64 bytesDownloaded, int6
 
 void DownloadProgress::finished (URL::DownloadTask*, bool)
 {
-    MessageManager::callAsync ([safeThis = SafePointer<DownloadProgress> (this)]
+    MessageManager::callAsync ([safeThis = safeThis]
     {
         if (safeThis != nullptr)
             safeThis->setVisible (false);

@@ -46,5 +46,8 @@ private:
     juce::String percentText; // empty until a percentage is known
     juce::Rectangle<int> barArea;
 
+    // Copied by the reports from the task's thread; see the constructor.
+    const SafePointer<DownloadProgress> safeThis;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DownloadProgress)
 };

@@ -1,5 +1,6 @@
 #include "content/SampleDownloader.h"
 
+#include "content/ContentTransfer.h"
 #include "content/DownloadProgress.h"
 
 #include <iostream>
@@ -127,13 +128,10 @@ bool SampleDownloader::downloadFiles (const String& url, DownloadProgress& progr
     archive.create(); // creates the Downloads folder when it is missing
     archive.deleteFile();
 
-    auto task = URL (url).downloadToFile (archive, URL::DownloadTaskOptions().withListener (&progress)
-                                                                              .withUsePost (false));
-
-    // Some platforms make no task when the server cannot be reached; others
-    // make one that has received no HTTP answer at all. Both mean the same.
-    if (task != nullptr && task->statusCode() <= 0)
-        task.reset();
+    // A plain GET. The timeout bounds the connection and the wait for the
+    // server's first byte as well as stalls later on: a server that accepts
+    // and never answers gives no task, like one that cannot be reached.
+    auto task = ContentTransfer::start (URL (url), archive, &progress, stallTimeoutMs);
 
     if (task == nullptr)
     {

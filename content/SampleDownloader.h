@@ -43,8 +43,9 @@ public:
         as failed, or stops unpacking, within moments. */
     bool downloadFiles (const juce::String& url, DownloadProgress& progress);
 
-    /** How long a download may go without receiving a byte before it is
-        abandoned as failed. */
+    /** How long a download may wait for the connection, for the server's
+        first byte or, later, without receiving a byte before it is abandoned
+        as failed. */
     void setStallTimeout (int milliseconds) noexcept { stallTimeoutMs = milliseconds; }
 
     /** The archive file a download writes to: ~/"Downloads"/<name>"Data.zip". */

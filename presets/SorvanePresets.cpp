@@ -4,6 +4,7 @@
 
 #include "content/MessageWindow.h"
 
+#include <cmath>
 #include <iostream>
 
 using namespace juce;
@@ -71,6 +72,7 @@ void SorvanePresets::replaceTree (AudioProcessorValueTreeState& tree, const XmlE
 {
     const auto type = tree.state.getType();
     auto loaded = ValueTree::fromXml (document);
+    keepValuesInRange (tree, loaded);
 
     if (loaded.getType() != type)
     {
@@ -80,6 +82,33 @@ void SorvanePresets::replaceTree (AudioProcessorValueTreeState& tree, const XmlE
     }
 
     tree.replaceState (loaded);
+}
+
+void SorvanePresets::keepValuesInRange (AudioProcessorValueTreeState& tree, ValueTree& document)
+{
+    // Files and host states may hold any text: a value that is no finite
+    // number takes the parameter's default, any other is kept inside the
+    // parameter's range, so that nothing non-finite ever reaches the audio.
+    static const Identifier paramType ("PARAM"), idProperty ("id"), valueProperty ("value");
+
+    for (auto child : document)
+    {
+        if (! child.hasType (paramType))
+            continue;
+
+        auto* parameter = tree.getParameter (child.getProperty (idProperty).toString());
+
+        if (parameter == nullptr || ! child.hasProperty (valueProperty))
+            continue;
+
+        const auto& range = parameter->getNormalisableRange();
+        const auto value = (double) child.getProperty (valueProperty);
+        const auto kept = std::isfinite (value) ? jlimit ((double) range.start, (double) range.end, value)
+                                                : (double) parameter->convertFrom0to1 (parameter->getDefaultValue());
+
+        if (kept != value)
+            child.setProperty (valueProperty, kept, nullptr);
+    }
 }
 
 SorvanePresets::SorvanePresets()
@@ -391,13 +420,13 @@ void SorvanePresets::savePresetFrom (AudioProcessorValueTreeState& tree, Compone
                     | FileBrowserComponent::canSelectFiles
                     | FileBrowserComponent::warnAboutOverwriting;
 
-    saveDialogLauncher (*fileChooser, flags, [this, &tree] (const File& chosen)
+    saveDialogLauncher (*fileChooser, flags, [this, &tree, safeParent = Component::SafePointer<Component> (&parent)] (const File& chosen)
     {
-        writePresetFile (tree, chosen);
+        saveChosenFile (tree, chosen, safeParent.getComponent());
     });
 }
 
-void SorvanePresets::writePresetFile (AudioProcessorValueTreeState& tree, const File& chosenFile)
+void SorvanePresets::saveChosenFile (AudioProcessorValueTreeState& tree, const File& chosenFile, Component* parent)
 {
     if (chosenFile == File())
         return;
@@ -413,6 +442,42 @@ void SorvanePresets::writePresetFile (AudioProcessorValueTreeState& tree, const 
                  : file.getSiblingFile (fileName + presetExtension);
     }
 
+    // The file chooser warned about overwriting the name it was given; when
+    // the extension leads to another file that exists, ask here.
+    if (file != chosenFile && file.exists())
+    {
+        confirmOverwrite (tree, file, parent);
+        return;
+    }
+
+    writePresetFile (tree, file);
+}
+
+void SorvanePresets::confirmOverwrite (AudioProcessorValueTreeState& tree, const File& file, Component* parent)
+{
+    // Without a parent to ask in, the old file is kept.
+    if (parent == nullptr)
+    {
+        std::cout << "Could not save preset " << file.getFullPathName() << ": it exists" << std::endl;
+        return;
+    }
+
+    auto* window = new MessageWindow();
+    window->setVisible (true);
+    parent->addChildComponent (window);
+    window->setMessage ("Replace Preset",
+                        "'" + file.getFileNameWithoutExtension() + "' already exists. Do you want to replace it?",
+                        "Cancel", "Replace");
+    window->setBoundsRelative (0.0f, 0.0f, 1.0f, 1.0f);
+    window->enterModalState (true, ModalCallbackFunction::create ([this, &tree, file] (int result)
+    {
+        if (result != 0)
+            writePresetFile (tree, file);
+    }), true);
+}
+
+void SorvanePresets::writePresetFile (AudioProcessorValueTreeState& tree, const File& file)
+{
     // The document goes to a temporary file first, which replaces the old
     // file only once it is complete, so a failed save loses nothing.
     const auto xml = tree.copyState().createXml();

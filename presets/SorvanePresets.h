@@ -129,6 +129,11 @@ protected:
         case. */
     static void replaceTree (juce::AudioProcessorValueTreeState& tree, const juce::XmlElement& document);
 
+    /** Makes every PARAM value of a document finite and inside its
+        parameter's range; a value that is no finite number takes the
+        parameter's default. */
+    static void keepValuesInRange (juce::AudioProcessorValueTreeState& tree, juce::ValueTree& document);
+
     /** The steps of loadPreset and savePreset on the given tree. */
     void loadPresetInto (juce::AudioProcessorValueTreeState& tree, const juce::String& presetName, bool isUserPreset);
     void savePresetFrom (juce::AudioProcessorValueTreeState& tree, juce::Component& parent);
@@ -148,7 +153,9 @@ private:
 
     void loadFactoryPreset (juce::AudioProcessorValueTreeState& tree, const juce::String& presetName);
     void loadUserPreset (juce::AudioProcessorValueTreeState& tree, const juce::String& presetName);
-    void writePresetFile (juce::AudioProcessorValueTreeState& tree, const juce::File& chosenFile);
+    void saveChosenFile (juce::AudioProcessorValueTreeState& tree, const juce::File& chosenFile, juce::Component* parent);
+    void confirmOverwrite (juce::AudioProcessorValueTreeState& tree, const juce::File& file, juce::Component* parent);
+    void writePresetFile (juce::AudioProcessorValueTreeState& tree, const juce::File& file);
     void confirmDelete (const juce::File& file);
 
     void applyHandOver();

@@ -41,8 +41,10 @@ HalcyraAudioProcessor::~HalcyraAudioProcessor()
     // this also releases the combo box it shares with the editors.
     detachFromParameters();
 
+    // The job is deleted with this object: wait for a running check however
+    // long it takes (a slow network drive), never a limited time.
     if (folderCheckJob != nullptr)
-        samplerLoader.threadPool->removeJob (folderCheckJob.get(), true, 30000);
+        samplerLoader.threadPool->removeJob (folderCheckJob.get(), true, -1);
 }
 
 //==============================================================================

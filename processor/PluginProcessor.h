@@ -142,6 +142,13 @@ public:
 
     juce::StringArray programNames;
     std::atomic<bool> firstLoad { true };
+
+private:
+    // Held by a host restore and by the first preparation's Init load, so
+    // that a restore is never overwritten by that Init.
+    juce::CriticalSection firstLoadLock;
+
+public:
     std::unique_ptr<RandomiseParameters> randomiser;
 
 private:

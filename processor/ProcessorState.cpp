@@ -58,6 +58,9 @@ void HalcyraAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (xml == nullptr)
         return;
 
+    // Ordered with the first preparation's Init (see prepareToPlay).
+    const ScopedLock restoreOrder (firstLoadLock);
+
     const auto presetName = xml->getStringAttribute ("Preset");
 
     if (xml->hasAttribute ("WindowSize"))

@@ -27,8 +27,14 @@ void HalcyraAudioProcessor::prepareToPlay (double sr, int bs)
 {
     bs = jmax (1, bs);
 
-    if (firstLoad.exchange (false))
-        loadPreset ("Init", false);
+    {
+        // A host restore on another thread waits until Init is in, so that
+        // the restored settings always come last.
+        const ScopedLock restoreOrder (firstLoadLock);
+
+        if (firstLoad.exchange (false))
+            loadPreset ("Init", false);
+    }
 
     const auto* mainBus = getBus (false, 0);
     const int n = mainBus != nullptr ? mainBus->getNumberOfChannels() : 0;

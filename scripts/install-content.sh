@@ -14,18 +14,38 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD_DIR="${PLINKORA_BUILD_DIR:-$ROOT/build}"
 GENERATOR="${PLINKORA_CONTENT_GENERATOR:-$BUILD_DIR/tools/PlinkoraContentPack_artefacts/Release/PlinkoraContentPack}"
-SAMPLES="${XDG_DATA_HOME:-$HOME/.local/share}/Sorvane Audio/Plinkora/Samples"
+# The plug-in's rule: only an absolute XDG_DATA_HOME counts; otherwise ~/.local/share.
+DATA_HOME="${XDG_DATA_HOME:-}"
+[[ "$DATA_HOME" == /* ]] || DATA_HOME="$HOME/.local/share"
+SAMPLES="$DATA_HOME/Sorvane Audio/Plinkora/Samples"
 CONTENT_DIR="$BUILD_DIR/content"
 ARCHIVE="$CONTENT_DIR/PlinkoraSamples.zip"
 
-# True when the folder holds a manifest and everything that it lists.
+# The plug-in's rule for a manifest line: the path it names, with "." and
+# ".." steps resolved as written (an absolute line stands for itself), must be
+# the folder or lie inside it, and something must exist there.
+entry_is_present() {
+    local folder="$1" line="$2" path
+    case "$line" in
+        /*) path="$line" ;;
+        "~" | "~/"*) path="$HOME${line#"~"}" ;;
+        "~"*) return 1 ;;  # another user's home folder
+        *) path="$folder/$line" ;;
+    esac
+    path="$(realpath -m -s -- "$path")"
+    [[ "$path" == "$folder" || "$path" == "$folder"/* ]] || return 1
+    [ -e "$path" ]
+}
+
+# True when the folder holds a manifest and everything that it lists. Lines
+# end at LF, CR LF or a lone CR, as the plug-in reads them.
 folder_is_valid() {
-    local folder="$1" line
+    local folder line
+    folder="$(realpath -m -s -- "$1")"
     [ -f "$folder/MANIFEST.txt" ] || return 1
     while IFS= read -r line || [ -n "$line" ]; do
-        line="${line%$'\r'}"
-        [ -e "$folder/$line" ] || return 1
-    done < "$folder/MANIFEST.txt"
+        entry_is_present "$folder" "$line" || return 1
+    done < <(tr '\r' '\n' < "$folder/MANIFEST.txt")
 }
 
 if folder_is_valid "$SAMPLES"; then

@@ -21,6 +21,7 @@ PACKAGES=(
     libjack-jackd2-dev
     woff-tools nodejs
     python3 zip unzip
+    libasan8 libubsan1 libtsan2   # gcc's sanitizer runtimes, for build/asan and build/tsan
 )
 
 SUDO=""

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "content/DownloadProgress.h"
 #include "content/SampleDownloader.h"
 #include "support/LoopbackHttpServer.h"
@@ -224,4 +227,34 @@ TEST_F (ContentDownload, SymbolicLinkEntriesAreSkipped)
     EXPECT_TRUE (samples().getChildFile ("Typewriter.xml").existsAsFile());
     EXPECT_FALSE (samples().getChildFile ("link").isSymbolicLink());
     EXPECT_FALSE (samples().getChildFile ("link").exists());
+}
+
+TEST_F (ContentDownload, AServerThatAcceptsAndNeverAnswersFailsWithinTheTimeout)
+{
+    auto server = std::make_unique<LoopbackHttpServer> ([] { LoopbackHttpServer::Response r; r.answerNothing = true; return r; }());
+    downloader.setStallTimeout (1000);
+    overlay.setVisible (true);
+
+    std::atomic<bool> done { false };
+    bool result = true;
+    PlinkoraTest::StdoutCapture out;
+    std::thread downloadThread ([&] { result = downloader.downloadFiles (server->getUrl(), overlay); done = true; });
+
+    // A hung download is reported, then released by stopping the server, so
+    // that the test itself always ends.
+    const bool endedInTime = PlinkoraTest::dispatchUntil ([&] { return done.load(); }, 20000);
+    EXPECT_TRUE (endedInTime) << "the download still waits for a server that never answers";
+    const auto requests = server->getRequestLines();
+    if (! endedInTime)
+        server.reset();
+    PlinkoraTest::dispatchUntil ([&] { return done.load(); }, 60000);
+    downloadThread.join();
+    lines = out.takeLines();
+
+    EXPECT_EQ (requests, StringArray ("GET /PlinkoraSamples.zip HTTP/1.1")) << "the server was reached";
+    EXPECT_FALSE (result);
+    EXPECT_EQ (lines, StringArray ("Downloading Files..."));
+    EXPECT_FALSE (archive().exists()) << "the partial archive stays behind";
+    EXPECT_FALSE (overlay.isVisible());
+    EXPECT_FALSE (samples().exists());
 }

@@ -150,15 +150,69 @@ TEST (DownloadProgress, TheEndOfATaskHidesTheOverlayWhateverItsOutcome)
     }
 }
 
+// The posted calls of a deleted overlay run, and do nothing: a witness
+// overlay whose reports were posted after them shows that they have run, and
+// a component listener on the deleted one records anything that reaches it.
+// (Touching the deleted overlay is a use-after-free, which the
+// AddressSanitizer run of this test reports.)
 TEST (DownloadProgress, ReportsArrivingAfterTheOverlayIsGoneAreDropped)
 {
+    struct Recorder : ComponentListener
+    {
+        void componentVisibilityChanged (Component&) override { ++calls; }
+        void componentBeingDeleted (Component&) override { deleted = true; }
+        int calls = 0;
+        bool deleted = false;
+    };
+
+    Recorder recorder;
     auto overlay = std::make_unique<DownloadProgress>();
+    DownloadProgress witness;
+    overlay->setVisible (true);
+    witness.setVisible (true);
+    overlay->addComponentListener (&recorder);
+
     std::thread ([&] {
         overlay->progress (nullptr, 10, 100);
         overlay->finished (nullptr, true);
+        witness.progress (nullptr, 20, 100);
+        witness.finished (nullptr, true);
     }).join();
 
     overlay.reset();
-    dispatchPending(); // must not touch the deleted overlay
-    SUCCEED();
+    ASSERT_TRUE (recorder.deleted);
+    const int callsBefore = recorder.calls;
+
+    // Posted calls run in order: once the witness has its reports, the
+    // deleted overlay's have run too.
+    ASSERT_TRUE (dispatchUntil ([&] { return ! witness.isVisible(); }));
+    EXPECT_EQ (witness.getFiguresText(), "0.00/0.00MB\n20.00%");
+    EXPECT_EQ (recorder.calls, callsBefore) << "a report reached the deleted overlay";
+}
+
+// Reports arrive on the download task's thread. The framework makes a
+// component's weak-reference record the first time a SafePointer to it is
+// made, without a lock; made there, it races with the message thread making
+// its own (ThreadSanitizer reports the race), and the loser's pointer is
+// never cleared. The overlay makes its SafePointer on the message thread.
+TEST (DownloadProgress, ReportsFromTheTaskThreadMakeNoSafePointerThere)
+{
+    for (int round = 0; round < 200; ++round)
+    {
+        SCOPED_TRACE (round);
+        auto overlay = std::make_unique<DownloadProgress>();
+
+        // Showing the overlay makes weak references too (the framework's
+        // bail-out checks); here it happens while the reports arrive.
+        std::thread task ([&] { overlay->progress (nullptr, 500000, 1000000); overlay->finished (nullptr, true); });
+        overlay->setVisible (true);
+        Component::SafePointer<Component> fromMessageThread (overlay.get()); // not ordered with the reports
+        task.join();
+
+        ASSERT_TRUE (dispatchUntil ([&] { return ! overlay->isVisible(); }));
+        EXPECT_EQ (overlay->getFiguresText(), "0.50/1.00MB\n50.00%");
+
+        overlay.reset();
+        ASSERT_EQ (fromMessageThread, nullptr) << "a safe pointer outlived its overlay";
+    }
 }

@@ -138,9 +138,11 @@ TEST (SampleFolder, EveryManifestLineIsCheckedInsideTheFolder)
     };
 
     const Case cases[] = {
-        { "two files, final line break", "Typewriter.xml\nTypewriter/key.wav\n", { "Typewriter.xml", "Typewriter/key.wav" }, true, {} },
+        { "LF line ends, final line break", "Typewriter.xml\nTypewriter/key.wav\n", { "Typewriter.xml", "Typewriter/key.wav" }, true, {} },
         { "CR LF line ends", "Typewriter.xml\r\nTypewriter/key.wav\r\n", { "Typewriter.xml", "Typewriter/key.wav" }, true, {} },
         { "CR line ends", "Typewriter.xml\rTypewriter/key.wav", { "Typewriter.xml", "Typewriter/key.wav" }, true, {} },
+        { "mixed line ends", "a.wav\nb.wav\r\nc.wav\rd.wav\n", { "a.wav", "b.wav", "c.wav", "d.wav" }, true, {} },
+        { "mixed line ends, one missing", "a.wav\r\nb.wav\nc.wav\r", { "a.wav", "c.wav" }, false, { "Could not validate: b.wav" } },
         { "empty manifest", "", {}, true, {} },
         { "an existing folder", "Marshal Kit\n", { "Marshal Kit/" }, true, {} },
         { "three missing files", "a.wav\nb.wav\nKit/c.wav\n", {}, false,
@@ -163,7 +165,16 @@ TEST (SampleFolder, EveryManifestLineIsCheckedInsideTheFolder)
         folder.createDirectory();
         outside.replaceWithText ("outside");
         createEntries (folder, c.present);
-        folder.getChildFile ("MANIFEST.txt").replaceWithText (c.manifest.replace ("$OUT", outside.getFullPathName()));
+        // Written byte for byte: the framework's text writer would turn every
+        // line end into CR LF.
+        const auto manifest = folder.getChildFile ("MANIFEST.txt");
+        const auto manifestText = c.manifest.replace ("$OUT", outside.getFullPathName());
+        {
+            FileOutputStream out (manifest);
+            ASSERT_TRUE (out.openedOk());
+            ASSERT_TRUE (out.write (manifestText.toRawUTF8(), manifestText.getNumBytesAsUTF8()));
+        }
+        ASSERT_EQ (manifest.loadFileAsString(), manifestText);
 
         StringArray expected (c.reported);
         for (auto& line : expected)

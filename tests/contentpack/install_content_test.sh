@@ -40,6 +40,27 @@ out="$(bash "$SCRIPT")"
 grep -q "Installed the sample content" <<<"$out" || fail "damaged folder not reinstalled: $out"
 [ -f "$SAMPLES/Typewriter/bell.wav" ] || fail "bell.wav not restored"
 
+# Manifest lines that lead out of the folder never count as present, even
+# when something exists where they point, as in the plug-in.
+outside="$(dirname "$SAMPLES")/outside.txt"
+echo "outside" > "$outside"
+for line in "../outside.txt" "Typewriter/../../outside.txt" "$outside"; do
+    printf '%s\n' "$line" >> "$SAMPLES/MANIFEST.txt"
+    out="$(bash "$SCRIPT")"
+    grep -q "Installed the sample content" <<<"$out" || fail "manifest line '$line' passed: $out"
+done
+# A detour that lands inside the folder does count.
+printf 'Typewriter/../Typewriter.xml\r\n' >> "$SAMPLES/MANIFEST.txt"
+out="$(bash "$SCRIPT")"
+grep -q "already complete" <<<"$out" || fail "a detour inside the folder failed: $out"
+
+# A relative XDG_DATA_HOME is ignored: the folder goes below ~/.local/share.
+mkdir -p "$WORK/cwd"
+out="$(cd "$WORK/cwd" && XDG_DATA_HOME="relative/data" bash "$SCRIPT")"
+grep -q "Installed the sample content" <<<"$out" || fail "no install with a relative XDG_DATA_HOME: $out"
+[ -f "$HOME/.local/share/Sorvane Audio/Plinkora/Samples/MANIFEST.txt" ] || fail "not installed below ~/.local/share"
+[ ! -e "$WORK/cwd/relative" ] || fail "installed below the relative XDG_DATA_HOME"
+
 # Without the generator the script says what to do and fails.
 rm "$SAMPLES/MANIFEST.txt"
 if PLINKORA_CONTENT_GENERATOR="$WORK/missing" bash "$SCRIPT" > /dev/null 2> "$WORK/err"; then

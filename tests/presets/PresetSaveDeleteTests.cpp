@@ -98,6 +98,81 @@ TEST_F (PresetSave, TheExtensionIsAddedWhenTheChosenNameLacksIt)
     }
 }
 
+// The file chooser warned about overwriting only the name it was given; when
+// the added extension names an existing preset, the save asks first, through
+// the two-button dialog answered with real key presses and mouse clicks.
+TEST_F (PresetSave, WhenTheAddedExtensionNamesAnExistingPresetTheSaveAsksFirst)
+{
+    const auto existing = userFolder().getChildFile ("Mine.PlinkoraPreset");
+
+    Editor editor;
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    auto* peer = editor.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    auto click = [peer] (Component& target)
+    {
+        const auto position = peer->globalToLocal (target.getScreenBounds().getCentre().toFloat());
+        const auto time = Time::currentTimeMillis();
+        peer->handleMouseEvent (MouseInputSource::InputSourceType::mouse, position, ModifierKeys::leftButtonModifier,
+                                MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation, time);
+        peer->handleMouseEvent (MouseInputSource::InputSourceType::mouse, position, ModifierKeys(),
+                                MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation, time + 20);
+    };
+
+    struct Case { const char* answer; std::function<void (MessageWindow&)> give; bool replaces; };
+    const Case cases[] = {
+        { "Escape", [peer] (MessageWindow&) { peer->handleKeyPress (KeyPress (KeyPress::escapeKey)); }, false },
+        { "click on Cancel", [&] (MessageWindow& w) { click (*findButton (w, "Cancel")); }, false },
+        { "Return", [peer] (MessageWindow&) { peer->handleKeyPress (KeyPress (KeyPress::returnKey)); }, true },
+        { "click on Replace", [&] (MessageWindow& w) { click (*findButton (w, "Replace")); }, true },
+    };
+
+    float cutoff = 1000.0f;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.answer);
+        ASSERT_TRUE (existing.getParentDirectory().createDirectory().wasOk());
+        ASSERT_TRUE (existing.replaceWithText ("the user's old preset"));
+        processor->setPresetName ("Before");
+        change ("cutoff", cutoff += 100.0f);
+
+        for (const auto* chosen : { "Mine", "Mine.plinkorapreset" })
+        {
+            SCOPED_TRACE (chosen);
+            existing.replaceWithText ("the user's old preset");
+            fileToChoose = userFolder().getChildFile (chosen);
+            processor->savePreset (editor);
+
+            auto* dialog = findDialog (editor);
+            ASSERT_NE (dialog, nullptr) << "saved without asking";
+            EXPECT_TRUE (dialog->isCurrentlyModal());
+            EXPECT_EQ (dialog->getBounds(), editor.getLocalBounds());
+            ASSERT_NE (findButton (*dialog, "Cancel"), nullptr);
+            ASSERT_NE (findButton (*dialog, "Replace"), nullptr);
+            EXPECT_EQ (existing.loadFileAsString(), "the user's old preset") << "replaced before the answer";
+
+            PlinkoraTest::dispatchPending();
+            c.give (*dialog);
+            ASSERT_TRUE (PlinkoraTest::dispatchUntil ([&] { return findDialog (editor) == nullptr; }));
+
+            EXPECT_EQ (existing.loadFileAsString(), c.replaces ? currentDocument() : String ("the user's old preset"));
+            EXPECT_EQ (name(), c.replaces ? "Mine" : "Before");
+            EXPECT_EQ (userFolder().findChildFiles (File::findFiles, false).size(), 1);
+            processor->setPresetName ("Before");
+        }
+    }
+
+    // A name that needs no extension was checked by the chooser itself.
+    existing.replaceWithText ("the user's old preset");
+    fileToChoose = existing;
+    processor->savePreset (editor);
+    EXPECT_EQ (findDialog (editor), nullptr);
+    EXPECT_EQ (existing.loadFileAsString(), currentDocument());
+}
+
 TEST_F (PresetSave, AFailedSaveKeepsTheOldFileAndTheName)
 {
     // A name at the file system's length limit: the file exists, but no

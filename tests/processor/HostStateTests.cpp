@@ -3,7 +3,10 @@
 #include "processor/PluginProcessor.h"
 #include "support/TestHome.h"
 
+#include <cmath>
+#include <functional>
 #include <set>
+#include <thread>
 
 using namespace juce;
 
@@ -78,6 +81,11 @@ namespace
 TEST (ProcessorComposition, ConstructionAndTeardownLeaveNoTraceAndNoThread)
 {
     PlinkoraTest::ScopedTestHome home;
+
+    // A sanitizer runtime starts a helper thread of its own (named after the
+    // process) with the first thread that the process creates: let that
+    // happen before counting.
+    std::thread ([] {}).join();
     const auto before = threadNames();
 
     {
@@ -327,15 +335,27 @@ TEST_F (HostState, MissingAttributesClearTheFlagAndTheName)
     EXPECT_EQ (processor->getBackgroundColour(), "blueprint");
 }
 
-TEST_F (HostState, RandomAndTruncatedBlocksNeverCrash)
+// Random bytes, cut-off states and states with a flipped byte: random bytes
+// change nothing, every block leaves every parameter finite and inside its
+// range, and a good state afterwards restores exactly.
+// (Under AddressSanitizer, any read past a block's end is reported too.)
+TEST_F (HostState, RandomAndTruncatedBlocksLeaveOnlyValidValues)
 {
+    processor->setCurrentProgram (11);
     const auto good = stateOf (*processor);
+    processor->setStateInformation (good.getData(), (int) good.getSize());
+    const auto before = snapshot (*processor);
     Random random (7);
+    int changedByDamagedStates = 0;
 
     for (int round = 0; round < 300; ++round)
     {
+        SCOPED_TRACE (round);
+        const auto previous = snapshot (*processor);
         MemoryBlock block;
-        if (round % 3 == 0)
+        const int kind = round % 3;
+
+        if (kind == 0)
         {
             block.setSize ((size_t) random.nextInt (200));
             random.fillBitsRandomly (block.getData(), block.getSize());
@@ -344,14 +364,106 @@ TEST_F (HostState, RandomAndTruncatedBlocksNeverCrash)
         {
             block = good;
             block.setSize ((size_t) random.nextInt ((int) good.getSize()));
-            if (round % 3 == 2 && block.getSize() > 8)
-                static_cast<uint8*> (block.getData())[random.nextInt ((int) block.getSize())] ^= (uint8) (1 + random.nextInt (255));
+            if (kind == 2 && block.getSize() > 8)
+            {
+                block = good;
+                static_cast<uint8*> (block.getData())[8 + random.nextInt ((int) good.getSize() - 9)] ^= (uint8) (1 + random.nextInt (255));
+            }
         }
 
         processor->setStateInformation (block.getData(), (int) block.getSize());
+
+        if (kind == 0)
+            EXPECT_EQ (snapshot (*processor), previous) << "random bytes changed something";
+        else if (snapshot (*processor) != previous)
+            ++changedByDamagedStates;
+
+        for (auto* param : processor->getParameters())
+        {
+            auto* ranged = dynamic_cast<RangedAudioParameter*> (param);
+            ASSERT_NE (ranged, nullptr);
+            const auto value = param->getValue();
+            const auto plainValue = plain (*processor, ranged->getParameterID().toRawUTF8());
+            ASSERT_TRUE (std::isfinite (value) && value >= 0.0f && value <= 1.0f) << ranged->getParameterID() << " " << value;
+            ASSERT_TRUE (std::isfinite (plainValue)) << ranged->getParameterID();
+            EXPECT_GE (plainValue, ranged->getNormalisableRange().start) << ranged->getParameterID();
+            EXPECT_LE (plainValue, ranged->getNormalisableRange().end) << ranged->getParameterID();
+        }
     }
 
-    // Still a working instance afterwards.
+    EXPECT_GT (changedByDamagedStates, 0) << "no damaged state was ever read, so no value was ever tried";
+
     processor->setStateInformation (good.getData(), (int) good.getSize());
-    EXPECT_EQ (processor->getParameters().size(), 58);
+    EXPECT_EQ (snapshot (*processor), before);
+}
+
+namespace
+{
+    /** A processor that pauses its first-preparation Init load until the
+        test lets it go, so that a host restore on another thread can land in
+        the middle of the preparation. */
+    struct PausingProcessor : HalcyraAudioProcessor
+    {
+        void loadPreset (const String& presetName, bool isUserPreset) override
+        {
+            if (presetName == "Init" && ! isUserPreset && onInitLoad)
+                onInitLoad();
+
+            HalcyraAudioProcessor::loadPreset (presetName, isUserPreset);
+        }
+
+        std::function<void()> onInitLoad;
+    };
+}
+
+TEST (HostStateOrder, ARestoreDuringTheFirstPreparationIsNeverOverwrittenByInit)
+{
+    PlinkoraTest::ScopedTestHome home;
+
+    // The user's session: everything far from Init.
+    XmlElement saved ("Plinkora");
+    {
+        HalcyraAudioProcessor source;
+        source.loadPreset ("Interference", false);
+        saved = *source.getParameterTree().copyState().createXml();
+        saved.setAttribute ("Preset", "My Session");
+        saved.setAttribute ("FirstLoad", 0);
+    }
+    MemoryBlock block;
+    AudioProcessor::copyXmlToBinary (saved, block);
+
+    PausingProcessor processor;
+    WaitableEvent initStarted, restoreDone;
+    processor.onInitLoad = [&]
+    {
+        initStarted.signal();
+        restoreDone.wait (500); // a restore that waits for Init never arrives here
+    };
+
+    std::thread host ([&]
+    {
+        initStarted.wait (10000);
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        restoreDone.signal();
+    });
+
+    processor.prepareToPlay (48000.0, 256); // on this thread, while the host restores on its own
+    host.join();
+
+    const auto& tree = processor.getParameterTree();
+    for (const char* id : { "cutoff", "drive", "bits", "mix", "relA", "sustA", "inst" })
+    {
+        SCOPED_TRACE (id);
+        double expected = 0.0;
+        for (auto* param : saved.getChildWithTagNameIterator ("PARAM"))
+            if (param->getStringAttribute ("id") == id)
+                expected = param->getDoubleAttribute ("value");
+        EXPECT_FLOAT_EQ (tree.getRawParameterValue (id)->load(), (float) expected);
+    }
+    EXPECT_FALSE (processor.firstLoad.load());
+    EXPECT_EQ (processor.getPresetName(), "My Session");
+
+    // A second preparation loads nothing over it either.
+    processor.prepareToPlay (48000.0, 256);
+    EXPECT_FLOAT_EQ (tree.getRawParameterValue ("cutoff")->load(), 10.0f);
 }

@@ -112,6 +112,82 @@ TEST (ModulationRouting, WithoutVoicesOnlyTheLfosAreSources)
         EXPECT_EQ (proc.getModSource (index, nullptr) != nullptr, index == 3 || index == 4) << index;
 }
 
+// Every target has two slots, and each slot moves its own target only: one
+// case per target and slot, with LFO A in that slot alone and a note held so
+// that the per-voice targets (cutoff, resonance) are shown too.
+TEST (ModulationRouting, EachSlotOfEachTargetMovesItsOwnTargetOnly)
+{
+    struct Target { const char* id; std::atomic<float> HalcyraAudioProcessor::* display; float base; };
+    const Target targets[] = {
+        { "cutoff", &HalcyraAudioProcessor::cutoffDisplay, 1000.0f },
+        { "res",    &HalcyraAudioProcessor::resDisplay,    30.0f },
+        { "drive",  &HalcyraAudioProcessor::driveDisplay,  0.0f },
+        { "offset", &HalcyraAudioProcessor::offsetDisplay, 50.0f },
+        { "sRate",  &HalcyraAudioProcessor::sRateDisplay,  24000.0f },
+        { "bits",   &HalcyraAudioProcessor::bitsDisplay,   16.0f },
+        { "size",   &HalcyraAudioProcessor::sizeDisplay,   50.0f },
+        { "mix",    &HalcyraAudioProcessor::mixDisplay,    50.0f },
+    };
+
+    PlayingProcessor p;
+    ASSERT_TRUE (p.startPlayingTypewriter (48000.0, 256));
+    auto& proc = *p.processor;
+
+    p.set ("syncA", 0.0f);
+    p.set ("rateA", 8.0f);
+    for (const auto& t : targets)
+        p.set (t.id, t.base);
+
+    for (const auto& moved : targets)
+    {
+        for (const char* slot : { "1", "2" })
+        {
+            SCOPED_TRACE (String (moved.id) + " slot " + slot);
+
+            for (const auto& t : targets)
+                for (const char* s : { "1", "2" })
+                {
+                    p.set (String (t.id) + "MS" + s, 0.0f);
+                    p.set (String (t.id) + "MA" + s, 0.0f);
+                }
+
+            p.set (String (moved.id) + "MS" + slot, 3.0f); // LFO A
+            p.set (String (moved.id) + "MA" + slot, 50.0f);
+
+            // Note 45 plays the half-second fixture for a second.
+            p.render ({ { MidiMessage::noteOn (2, 45, (uint8) 100), 0 } });
+            for (int i = 0; i < 20; ++i) // 0.1 s: the amounts have settled
+                p.render();
+
+            std::vector<Range<float>> ranges;
+            for (const auto& t : targets)
+                ranges.push_back (Range<float>::emptyRange ((proc.*t.display).load()));
+
+            for (int i = 0; i < 60; ++i) // 0.32 s: more than two periods of the LFO
+            {
+                p.render();
+                for (size_t k = 0; k < std::size (targets); ++k)
+                    ranges[k] = ranges[k].getUnionWith ((proc.*targets[k].display).load());
+            }
+
+            p.render ({ { MidiMessage::noteOff (2, 45), 0 } });
+            for (int i = 0; i < 20; ++i)
+                p.render();
+
+            for (size_t k = 0; k < std::size (targets); ++k)
+            {
+                const auto& range = proc.getParameterTree().getParameter (targets[k].id)->getNormalisableRange();
+                const auto span = range.end - range.start;
+
+                if (targets + k == &moved)
+                    EXPECT_GT (ranges[k].getLength(), 0.01f * span) << targets[k].id << " did not move";
+                else
+                    EXPECT_LT (ranges[k].getLength(), 1.0e-4f * span) << targets[k].id << " moved too";
+            }
+        }
+    }
+}
+
 //==============================================================================
 // Keyboard notes start voices on the message thread, so a voice's effect list
 // changes only under the voice lock.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "processor/PluginProcessor.h"
+#include "support/PlayingProcessor.h"
 
 using namespace juce;
 
@@ -47,24 +48,55 @@ TEST (ProcessorShell, OnlyAStereoMainOutputIsSupported)
     EXPECT_FALSE (p->checkBusesLayoutSupported (none));
 }
 
-TEST (ProcessorShell, BlocksLongerThanPreparedAreRenderedInPiecesWithoutOverrun)
+// A host block longer than the prepared maximum is rendered in pieces of the
+// prepared length. With content playing, the pieces join without a seam: the
+// output is the very output of the same host feeding blocks of the prepared
+// length, every sample of the long block written, the note at its moment.
+TEST (ProcessorShell, BlocksLongerThanPreparedAreRenderedInPiecesWithoutASeam)
 {
-    std::unique_ptr<AudioProcessor> p (createPluginFilter());
-    p->setRateAndBufferSizeDetails (48000.0, 64);
-    p->prepareToPlay (48000.0, 64);
+    constexpr int prepared = 64, longBlock = 1000, notePosition = 500;
 
-    AudioBuffer<float> buffer (2, 1000);
-    buffer.clear();
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < 1000; ++i)
-            buffer.setSample (ch, i, 1.0f);
+    PlinkoraTest::PlayingProcessor whole, pieces;
+    ASSERT_TRUE (whole.startPlayingTypewriter (48000.0, prepared));
+    ASSERT_TRUE (pieces.startPlayingTypewriter (48000.0, prepared));
 
-    MidiBuffer midi;
-    midi.addEvent (MidiMessage::noteOn (2, 60, (uint8) 100), 500);
-    p->processBlock (buffer, midi);
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE (round);
+        MidiBuffer midi;
+        if (round == 0)
+            midi.addEvent (MidiMessage::noteOn (2, 60, (uint8) 100), notePosition);
+        if (round == 2)
+            midi.addEvent (MidiMessage::noteOff (2, 60), notePosition);
 
-    // No sound without content; every sample was written.
-    EXPECT_EQ (buffer.getMagnitude (0, 1000), 0.0f);
+        const auto longOutput = whole.render (midi, longBlock);
+
+        AudioBuffer<float> pieceOutput (2, longBlock);
+        for (int start = 0; start < longBlock; start += prepared)
+        {
+            const int length = jmin (prepared, longBlock - start);
+            MidiBuffer pieceMidi;
+            for (const auto m : midi)
+                if (m.samplePosition >= start && m.samplePosition < start + length)
+                    pieceMidi.addEvent (m.getMessage(), m.samplePosition - start);
+
+            const auto out = pieces.render (pieceMidi, length);
+            for (int ch = 0; ch < 2; ++ch)
+                pieceOutput.copyFrom (ch, start, out, ch, 0, length);
+        }
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < longBlock; ++i)
+                ASSERT_FLOAT_EQ (longOutput.getSample (ch, i), pieceOutput.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+
+        if (round == 0)
+        {
+            EXPECT_EQ (PlinkoraTest::peak (longOutput, 0, notePosition), 0.0f) << "silence before the note, every sample written";
+            EXPECT_GT (PlinkoraTest::peak (longOutput, notePosition), 0.0f) << "the note starts";
+        }
+        if (round == 1)
+            EXPECT_GT (PlinkoraTest::peak (longOutput), 1.0e-4f) << "the note sounds";
+    }
 }
 
 TEST (ProcessorShell, AudioUnitParameterNumbersFollowFromTheIdText)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "sampler/SamplerLoader.h"
 #include "support/InstrumentFixture.h"
 #include "support/TestHome.h"
@@ -20,6 +22,35 @@ bool isSilent (const juce::AudioBuffer<float>& b)
     return true;
 }
 
+/** A curve that no interpolation reproduces by chance: two sines of
+    incommensurate periods a few dozen frames long. */
+double curvedFrame (int i)
+{
+    return 0.45 * std::sin (2.0 * juce::MathConstants<double>::pi * i / 37.3)
+         + 0.2 * std::cos (2.0 * juce::MathConstants<double>::pi * i / 11.7);
+}
+
+/** The four-point Lagrange interpolation of the curve at position x, worked
+    out here in double precision: frames n-2 .. n+1 with n = trunc (x), or the
+    first four frames below 3. */
+double expectedAt (double x)
+{
+    const int n = juce::jmax (2, (int) x);
+    double sum = 0.0;
+
+    for (int k = n - 2; k <= n + 1; ++k)
+    {
+        double weight = 1.0;
+        for (int m = n - 2; m <= n + 1; ++m)
+            if (m != k)
+                weight *= (x - m) / (double) (k - m);
+
+        sum += weight * curvedFrame (k);
+    }
+
+    return sum;
+}
+
 bool anyVoiceActive (SamplerLoader& loader)
 {
     for (auto* v : loader.getVoices())
@@ -29,15 +60,17 @@ bool anyVoiceActive (SamplerLoader& loader)
 }
 }
 
-// The test instrument loaded on the loader thread, played with one MPE note:
-// the rendered blocks hold the file at the note's pitch and the expected
-// level, and the note-off releases it into silence.
+// The test instrument, with a curved file in place of its ramp, loaded on the
+// loader thread and played with one MPE note: from the very first frame the
+// rendered blocks hold the file, interpolated at the note's pitch, at the
+// expected level; the note-off releases it into silence.
 TEST (InstrumentPlayback, ThreadedLoadThenNoteRendersTheFixtureAndReleasesToSilence)
 {
     const struct { int note; int velocity; double step; float pressure; } cases[] = {
         { 81, 127, 1.0, 1.0f },                       // 880 Hz over a 440 Hz root, at twice the file rate
         { 69, 127, 0.5, 1.0f },                       // the root note: half a frame per output frame
         { 93, 64, 2.0, 8192.0f / 16383.0f },          // two octaves up, half velocity
+        { 76, 100, 0.5 * std::pow (2.0, 7.0 / 12.0), (float) juce::MPEValue::from7BitInt (100).as14BitInt() / 16383.0f }, // a fifth up: between the frames
     };
     for (const auto& c : cases)
     {
@@ -45,6 +78,10 @@ TEST (InstrumentPlayback, ThreadedLoadThenNoteRendersTheFixtureAndReleasesToSile
         ScopedTempFolder temp;
         InstrumentFolder folder (temp.getChildFile ("Samples"));
         const auto fixture = writeTestInstrument (folder, "Typewriter.xml");
+        juce::AudioBuffer<float> curve (1, TestInstrument::numFrames);
+        for (int i = 0; i < TestInstrument::numFrames; ++i)
+            curve.setSample (0, i, (float) curvedFrame (i));
+        folder.addWav ("tones/ramp.wav", curve, TestInstrument::fileSampleRate);
 
         juce::MPEInstrument instrument;
         SamplerLoader loader (instrument);
@@ -61,7 +98,6 @@ TEST (InstrumentPlayback, ThreadedLoadThenNoteRendersTheFixtureAndReleasesToSile
         juce::MidiBuffer midi;
         midi.addEvent (juce::MidiMessage::noteOn (memberChannel, c.note, (juce::uint8) c.velocity), 0);
 
-        // Long enough for the voice level's start-up ramp (10 ms) to settle.
         const int framesToCheck = 6 * blockSize;
         std::vector<float> left, right;
         for (int rendered = 0; rendered < framesToCheck; rendered += blockSize)
@@ -74,10 +110,12 @@ TEST (InstrumentPlayback, ThreadedLoadThenNoteRendersTheFixtureAndReleasesToSile
         }
         ASSERT_TRUE (anyVoiceActive (loader));
 
-        for (int i = (int) (0.02 * voiceRate); i < framesToCheck; ++i)
+        for (int i = 0; i < framesToCheck; ++i)
         {
-            const auto expected = TestInstrument::frame (i * c.step) * TestInstrument::gain * c.pressure;
-            ASSERT_NEAR (left[(size_t) i], expected, 2.0e-6f) << "frame " << i;
+            const auto expected = (float) (expectedAt (i * c.step) * TestInstrument::gain * c.pressure);
+            // Far below what another interpolation would give on this curve
+            // (1e-4 and more), above the float rounding of the playing position.
+            ASSERT_NEAR (left[(size_t) i], expected, 1.0e-5f) << "frame " << i;
             ASSERT_EQ (right[(size_t) i], left[(size_t) i]) << "frame " << i; // mono file on both channels
         }
 

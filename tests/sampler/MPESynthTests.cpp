@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "sampler/MPESynth.h"
 
 #include <functional>
@@ -370,14 +372,49 @@ TEST (MPESynth, SampleRateReachesEveryVoice)
     EXPECT_EQ (rig.synth.getVoice (-1), nullptr);
 }
 
+// A synthesiser that goes before its instrument stops listening to it. The
+// synthesiser lives on the heap, so a call into it after its deletion is a
+// use-after-free that the AddressSanitizer run of this test reports; a
+// subclass records every note event that reaches it, and a second listener
+// shows that the instrument did go on sending.
 TEST (MPESynth, AnInstrumentOutlivingItsSynthesiserDoesNotCallIt)
 {
-    juce::MPEInstrument instrument { juce::MPEZone (juce::MPEZone::Type::lower, 15) };
+    struct Calls { int whileAlive = 0, afterDeletion = 0; bool deleted = false; };
+
+    struct RecordingSynth : MPESynth
     {
-        MPESynth synth (instrument);
-        synth.addVoice (new TestVoice());
-    }
+        RecordingSynth (juce::MPEInstrument& i, Calls& c) : MPESynth (i), calls (c) {}
+        ~RecordingSynth() override { calls.deleted = true; }
+        void noteAdded (juce::MPENote n) override { record(); MPESynth::noteAdded (n); }
+        void noteReleased (juce::MPENote n) override { record(); MPESynth::noteReleased (n); }
+        void record() { ++(calls.deleted ? calls.afterDeletion : calls.whileAlive); }
+        Calls& calls;
+    };
+
+    struct Recorder : juce::MPEInstrument::Listener
+    {
+        void noteAdded (juce::MPENote) override { ++events; }
+        void noteReleased (juce::MPENote) override { ++events; }
+        int events = 0;
+    };
+
+    juce::MPEInstrument instrument { juce::MPEZone (juce::MPEZone::Type::lower, 15) };
+    Recorder recorder;
+    instrument.addListener (&recorder);
+    Calls calls;
+
+    auto synth = std::make_unique<RecordingSynth> (instrument, calls);
+    synth->addVoice (new TestVoice());
     instrument.noteOn (2, 60, juce::MPEValue::from7BitInt (100));
     instrument.noteOff (2, 60, juce::MPEValue::from7BitInt (64));
-    SUCCEED();
+    EXPECT_EQ (calls.whileAlive, 2);
+
+    synth.reset();
+    ASSERT_TRUE (calls.deleted);
+    instrument.noteOn (2, 62, juce::MPEValue::from7BitInt (100));
+    instrument.noteOff (2, 62, juce::MPEValue::from7BitInt (64));
+
+    EXPECT_EQ (recorder.events, 4) << "the instrument went on sending";
+    EXPECT_EQ (calls.afterDeletion, 0);
+    instrument.removeListener (&recorder);
 }

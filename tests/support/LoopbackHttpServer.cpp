@@ -102,6 +102,12 @@ void LoopbackHttpServer::answer (juce::StreamingSocket& client)
         requestLines.add (head.toString().upToFirstOccurrenceOf ("\r\n", false, false));
     }
 
+    if (response.answerNothing)
+    {
+        stopEvent.wait (-1); // connected, but not a byte until the server stops
+        return;
+    }
+
     juce::String header;
     header << "HTTP/1.1 " << response.status << " "
            << (response.status < 300 ? "OK" : response.status == 404 ? "Not Found" : "Error") << "\r\n";

@@ -8,7 +8,8 @@ namespace PlinkoraTest
     request with the same configured response, one connection at a time, and
     records the request lines it saw. It can leave out the length, send the
     body in slow pieces, or send only part of it and then close the connection
-    or hold it open without sending more until the server is destroyed. */
+    or hold it open without sending more until the server is destroyed, or
+    accept a connection and never answer at all. */
 class LoopbackHttpServer : private juce::Thread
 {
 public:
@@ -21,6 +22,7 @@ public:
         int chunkDelayMs = 0;           // ... with this pause between them
         int bodyBytesToSend = -1;       // >= 0: send only this much of the body ...
         bool holdConnectionOpen = false; // ... then stay silent until the server stops, or close
+        bool answerNothing = false;     // accept and read the request, then send nothing until the server stops
     };
 
     explicit LoopbackHttpServer (Response response);

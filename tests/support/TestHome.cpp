@@ -52,7 +52,7 @@ ScopedTestHome::~ScopedTestHome()
 juce::StringArray ScopedTestHome::listContents() const
 {
     juce::StringArray result;
-    for (const auto& entry : juce::RangedDirectoryIterator (home, true, "*", juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles))
+    for (const auto& entry : juce::RangedDirectoryIterator (home, true, "*", juce::File::findFilesAndDirectories))
         result.add (entry.getFile().getRelativePathFrom (home));
     result.sort (false);
     return result;

@@ -15,7 +15,8 @@ public:
 
     const juce::File& getHome() const noexcept { return home; }
 
-    /** All files and folders below the home folder, relative to it. */
+    /** All files and folders below the home folder, hidden ones (such as
+        ".local") included, relative to it. */
     juce::StringArray listContents() const;
 
 private:

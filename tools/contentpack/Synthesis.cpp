@@ -83,7 +83,10 @@ float Signal::peak() const noexcept
 
 juce::int64 seedFor (const juce::String& name, int a, int b)
 {
-    return name.hashCode64() * 1000003 + (juce::int64) a * 7919 + (juce::int64) b * 104729;
+    // Wrapping arithmetic on unsigned values: the same bits as before, without
+    // the undefined overflow of signed multiplication.
+    return (juce::int64) ((juce::uint64) name.hashCode64() * 1000003u + (juce::uint64) (juce::int64) a * 7919u
+                          + (juce::uint64) (juce::int64) b * 104729u);
 }
 
 void addModes (Signal& target, double start, const std::vector<Mode>& modes)
