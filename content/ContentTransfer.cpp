@@ -37,9 +37,10 @@ ContentTransfer::ContentTransfer (std::unique_ptr<WebInputStream> connected, std
 
 ContentTransfer::~ContentTransfer()
 {
-    // The stream's own timeout ends a read that hangs; no call into the
-    // stream is made from this thread while the copy runs.
+    // Cancelling the stream ends a read that is waiting for a server that
+    // has gone quiet, so giving a transfer up never waits out the timeout.
     signalThreadShouldExit();
+    stream->cancel();
     waitForThreadToExit (-1);
 }
 
