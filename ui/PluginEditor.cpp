@@ -621,7 +621,13 @@ void HalcyraAudioProcessorEditor::paint (Graphics& g)
 //==============================================================================
 void HalcyraAudioProcessorEditor::timerCallback()
 {
-    if (! isVisible() || getWidth() < 1 || getHeight() < 1)
+    // Visible means on the screen: the editor and every parent shown, in a
+    // window on the desktop. A host may hold the editor, visible itself, in a
+    // frame that is not on the screen yet (the VST3 wrapper does so between
+    // creating the view and attaching it to the host's window). A question
+    // opened there would be ended at once, as declined, by the framework's
+    // modal manager when the frame goes on the desktop, before anyone saw it.
+    if (! isShowing() || getWidth() < 1 || getHeight() < 1)
         return;
 
     // While a download runs (started from this editor or an earlier one) the

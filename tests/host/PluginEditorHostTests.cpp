@@ -1,7 +1,8 @@
 // Opens the built VST3 and LV2 plug-in's editor in a host built on the
 // framework's own plug-in hosting, in real windows on the X display: load the
-// bundle, create the editor, show it in a window, resize it, close it, open it
-// again (at the width it was left), unload.
+// bundle, create the editor, show it in a window, see its first-start download
+// question on the screen (the session's home is empty), resize it, close it,
+// open it again (at the width it was left, asking again), unload.
 //
 // Each session runs in a child process of this test, because the framework's
 // leak detector reports only when a process shuts down. The host side is
@@ -115,6 +116,71 @@ String describe (Rectangle<int> r)
     return String (r.getWidth()) + " x " + String (r.getHeight());
 }
 
+/** The whole X display as it is drawn now, through the X tools' screenshot
+    (what a user sees, whichever process drew it), or a null image. The X
+    server now and then refuses a grab while a window changes (BadMatch), so
+    a failed grab is tried again. */
+Image takeScreenshot()
+{
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        TemporaryFile shot (".png");
+        const StringArray command { "/bin/sh", "-c", "xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > \"$0\"",
+                                    shot.getFile().getFullPathName() };
+
+        ChildProcess grab;
+        if (! grab.start (command, ChildProcess::wantStdOut | ChildProcess::wantStdErr))
+            return {};
+
+        grab.readAllProcessOutput();
+        grab.waitForProcessToFinish (10000);
+
+        auto screen = ImageFileFormat::loadFrom (shot.getFile());
+        if (screen.isValid())
+            return screen;
+
+        Thread::sleep (50);
+    }
+
+    return {};
+}
+
+/** True when every pixel of a screen area has the same colour. */
+bool isOneColour (const Image& screen, Rectangle<int> area)
+{
+    const auto first = screen.getPixelAt (area.getX(), area.getY());
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (screen.getPixelAt (x, y) != first)
+                return false;
+
+    return true;
+}
+
+/** True when the screen shows the plug-in's download question over an editor
+    that lies at `editorOnScreen`. The question's panel is 290 by 155 pixels,
+    centred across the editor, its middle 12 pixels below the editor's
+    (int) (height / 3 - 25) line; its top band, above the title, is one plain
+    colour. The editor around it is painted (grid lines and controls), so a
+    band just below the panel is not: that tells the panel from an editor
+    window that has drawn nothing yet. */
+bool showsDownloadQuestion (const Image& screen, Rectangle<int> editorOnScreen)
+{
+    const auto w = editorOnScreen.getWidth(), h = editorOnScreen.getHeight();
+    const Point<int> centre (editorOnScreen.getX() + w / 2,
+                             editorOnScreen.getY() + (int) (h / 3.0 - 25.0) + 12);
+
+    const Rectangle<int> panelTop (centre.x - 140, centre.y - 74, 280, 14);
+    const Rectangle<int> belowPanel (centre.x - 140, centre.y + 85, 280, 10);
+
+    if (! screen.isValid() || ! screen.getBounds().contains (panelTop.getUnion (belowPanel))
+        || ! editorOnScreen.contains (panelTop.getUnion (belowPanel)))
+        return false;
+
+    return isOneColour (screen, panelTop) && ! isOneColour (screen, belowPanel);
+}
+
 /** One editor session; returns what went wrong, one line each. */
 StringArray runEditorSession (const String& formatName)
 {
@@ -159,8 +225,23 @@ StringArray runEditorSession (const String& formatName)
         check (dispatchUntil ([&] { return window->getPeer() != nullptr && editor->isShowing(); }, 10000),
                "the editor never showed" + in);
 
-        // Timers tick, the plug-in paints, a first-start prompt may open.
-        dispatchFor (600);
+        // Timers tick and the plug-in paints. Its sample folder (in the
+        // session's fresh home) is empty, so its first-start question opens
+        // over the editor and stays there. A question once ended does not come
+        // back by itself, so looking again a little later tells one that stays
+        // from one that went; each look may take a few screenshots, as a short-
+        // lived window of another test may lie on top for a moment.
+        const auto questionOnScreen = [&]
+        {
+            dispatchFor (100);
+            return showsDownloadQuestion (takeScreenshot(), editor->getScreenBounds());
+        };
+
+        if (check (dispatchUntil (questionOnScreen, 5000), "the download question never showed on screen" + in))
+        {
+            dispatchFor (500);
+            check (dispatchUntil (questionOnScreen, 2000), "the download question went away by itself" + in);
+        }
 
         const auto opened = editor->getBounds();
         check (! opened.isEmpty(), "the editor opened with no size" + in);

@@ -18,6 +18,11 @@ namespace
 }
 
 EditorWindow::EditorWindow (HalcyraAudioProcessor& processor)
+    : EditorWindow (processor, 0)
+{
+}
+
+EditorWindow::EditorWindow (HalcyraAudioProcessor& processor, int msInHiddenFrame)
     : displayTurn (std::make_unique<InterProcessLock::ScopedLockType> (displayFocusLock()))
 {
     auto* made = processor.createEditorIfNeeded();
@@ -27,11 +32,22 @@ EditorWindow::EditorWindow (HalcyraAudioProcessor& processor)
     hostWindow = std::make_unique<Component> ("Host window");
     hostWindow->setBounds (0, 0, 1200, 800);
     hostWindow->setOpaque (true);
+
+    if (msInHiddenFrame > 0)
+    {
+        hostWindow->addAndMakeVisible (*editorComponent);
+        editorComponent->setTopLeftPosition (0, 0);
+        dispatchPending (msInHiddenFrame);
+    }
+
     hostWindow->addToDesktop (0);
     hostWindow->setVisible (true);
 
-    hostWindow->addAndMakeVisible (*editorComponent);
-    editorComponent->setTopLeftPosition (0, 0);
+    if (editorComponent->getParentComponent() != hostWindow.get())
+    {
+        hostWindow->addAndMakeVisible (*editorComponent);
+        editorComponent->setTopLeftPosition (0, 0);
+    }
     dispatchUntil ([this] { return hostWindow->isShowing(); });
     hostWindow->toFront (true);
     dispatchUntil ([this] { return hostWindow->getPeer() != nullptr && hostWindow->getPeer()->isFocused(); }, 1000);

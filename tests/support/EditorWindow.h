@@ -21,6 +21,13 @@ class EditorWindow
 {
 public:
     explicit EditorWindow (HalcyraAudioProcessor& processor);
+
+    /** The editor shown the way the framework's VST3 wrapper shows it: the
+        editor, visible itself, is placed in a frame that is not on the screen
+        yet, and stays there for `msInHiddenFrame` while the message loop runs
+        (the host has made the view but not attached it). Then the frame goes
+        on the desktop and, after that, becomes visible. */
+    EditorWindow (HalcyraAudioProcessor& processor, int msInHiddenFrame);
     ~EditorWindow();
 
     HalcyraAudioProcessorEditor& editor() const noexcept { return *editorComponent; }

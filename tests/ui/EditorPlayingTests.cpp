@@ -170,6 +170,24 @@ TEST_F (FirstStartPrompt, TheDialogComesOnTheFirstTickOnceTheEditorIsVisible)
     EXPECT_FALSE (window->editor().isTimerRunning());
 }
 
+TEST_F (FirstStartPrompt, AnEditorWaitingInAHiddenFrameAsksOnlyOnceOnScreenAndTheQuestionStays)
+{
+    // As a VST3 host shows it: the editor sits in a frame that is not on the
+    // screen while its timer ticks, then the frame goes on the desktop.
+    window = std::make_unique<EditorWindow> (processor(), 200);
+    ASSERT_TRUE (dispatchUntil ([this] { return window->findDialog() != nullptr; }, 5000));
+    dispatchPending (200);
+
+    auto* dialog = window->findDialog();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_TRUE (dialog->isCurrentlyModal());
+    EXPECT_TRUE (dialog->isShowing());
+    EXPECT_EQ (dialog->getBounds(), window->editor().getLocalBounds());
+    EXPECT_FALSE (window->editor().isTimerRunning());
+    // Nothing answered a question early: the keyboard still takes clicks.
+    EXPECT_TRUE (PlinkoraTest::takesMouseClicks (*window->editor().keyboard));
+}
+
 TEST_F (FirstStartPrompt, EscapeDeclinesTheKeyboardIgnoresClicksAndTheKeyboardButtonAsksAgain)
 {
     openAndWaitForDialog();
