@@ -1,5 +1,7 @@
 #include "sampler/MPESamplerVoice.h"
 
+#include "dsp/Simd.h"
+
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
@@ -24,6 +26,62 @@ namespace
     {
         return (float) value.as14BitInt() / 16383.0f;
     }
+
+   #if ONDARA_SSE2
+    /** The interpolation stencils of four successive frames, one frame per
+        lane: the same arithmetic as MPESamplerVoice::Stencil, lane by lane. */
+    struct FourStencils
+    {
+        FourStencils (double p0, double p1, double p2, double p3, int length) noexcept
+        {
+            const auto x = _mm_movelh_ps (_mm_cvtpd_ps (_mm_set_pd (p1, p0)), _mm_cvtpd_ps (_mm_set_pd (p3, p2)));
+
+            // n = jmax (2, jmin ((int) x, length)), with compare-and-select
+            // (SSE2 has no integer min or max).
+            const auto select = [] (__m128i mask, __m128i a, __m128i b)
+            {
+                return _mm_or_si128 (_mm_and_si128 (mask, a), _mm_andnot_si128 (mask, b));
+            };
+
+            const auto len = _mm_set1_epi32 (length), two = _mm_set1_epi32 (2);
+            auto n = _mm_cvttps_epi32 (x);
+            n = select (_mm_cmpgt_epi32 (n, len), len, n);
+            n = select (_mm_cmplt_epi32 (n, two), two, n);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (first), _mm_sub_epi32 (n, two));
+
+            const auto nf = _mm_cvtepi32_ps (n);
+            const auto d0 = _mm_sub_ps (x, _mm_sub_ps (nf, _mm_set1_ps (2.0f)));
+            const auto d1 = _mm_sub_ps (x, _mm_sub_ps (nf, _mm_set1_ps (1.0f)));
+            const auto d2 = _mm_sub_ps (x, nf);
+            const auto d3 = _mm_sub_ps (x, _mm_add_ps (nf, _mm_set1_ps (1.0f)));
+
+            constexpr float sixth = 1.0f / 6.0f;
+            const auto d01 = _mm_mul_ps (d0, d1);
+            const auto d23 = _mm_mul_ps (d2, d3);
+            w0 = _mm_mul_ps (_mm_mul_ps (d1, d23), _mm_set1_ps (-sixth));
+            w1 = _mm_mul_ps (_mm_mul_ps (d0, d23), _mm_set1_ps (0.5f));
+            w2 = _mm_mul_ps (_mm_mul_ps (d01, d3), _mm_set1_ps (-0.5f));
+            w3 = _mm_mul_ps (_mm_mul_ps (d01, d2), _mm_set1_ps (sixth));
+        }
+
+        /** The four frames' interpolated values of one channel. */
+        __m128 apply (const float* frames) const noexcept
+        {
+            auto t0 = _mm_loadu_ps (frames + first[0]);
+            auto t1 = _mm_loadu_ps (frames + first[1]);
+            auto t2 = _mm_loadu_ps (frames + first[2]);
+            auto t3 = _mm_loadu_ps (frames + first[3]);
+            _MM_TRANSPOSE4_PS (t0, t1, t2, t3);     // now t_k holds tap k of the four frames
+
+            return _mm_add_ps (_mm_add_ps (_mm_add_ps (_mm_mul_ps (t0, w0), _mm_mul_ps (t1, w1)),
+                                           _mm_mul_ps (t2, w2)),
+                               _mm_mul_ps (t3, w3));
+        }
+
+        alignas (16) int first[4];
+        __m128 w0, w1, w2, w3;
+    };
+   #endif
 }
 
 MPESamplerVoice::MPESamplerVoice (double sampleRate, int blockSize, int numChannels)
@@ -446,7 +504,43 @@ void MPESamplerVoice::render (juce::AudioBuffer<OutputType>& output, int startSa
 
                     if (safe > 0)
                     {
-                        for (const auto last = i + safe; i < last; ++i)
+                        const auto last = i + safe;
+
+                       #if ONDARA_SSE2
+                        // Four frames at a time: the same positions, stencils
+                        // and sums as the loop below, in the lanes of a register.
+                        const auto vGain = _mm_set1_ps (gain);
+
+                        for (; i + 4 <= last; i += 4)
+                        {
+                            const auto p1 = position + step;
+                            const auto p2 = p1 + step;
+                            const auto p3 = p2 + step;
+                            const FourStencils stencils (position, p1, p2, p3, sample.length);
+                            position = p3 + step;
+
+                            const auto scale = [&] (__m128 y) { return _mm_mul_ps (_mm_mul_ps (y, vGain), _mm_loadu_ps (amps + i)); };
+                            const auto addTo = [i] (float* channel, __m128 y) { _mm_storeu_ps (channel + i, _mm_add_ps (_mm_loadu_ps (channel + i), y)); };
+
+                            if constexpr (mode == 2)
+                            {
+                                for (int c = 0; c < numVoiceChannels; ++c)
+                                    addTo (voiceChannels[c], scale (stencils.apply (sampleChannels[(size_t) c])));
+                            }
+                            else
+                            {
+                                const auto y = scale (stencils.apply (frames0));
+
+                                if constexpr (mode == 0)
+                                    addTo (out0, y);
+                                else
+                                    for (int c = 0; c < numVoiceChannels; ++c)
+                                        addTo (voiceChannels[c], y);
+                            }
+                        }
+                       #endif
+
+                        for (; i < last; ++i)
                         {
                             const Stencil stencil (sample, position);
 
