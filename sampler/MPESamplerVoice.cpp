@@ -81,6 +81,100 @@ namespace
         alignas (16) int first[4];
         __m128 w0, w1, w2, w3;
     };
+
+    /** The steady run of one sample, four frames at a time: each frame's
+        interpolated value times the gain, times the frame's amplitude, added
+        into the voice's channels. Everything the loop touches comes in by value,
+        so that the stores, which may alias anything, do not force the position
+        and the pointers back to memory at every frame. */
+    struct SteadyQuads
+    {
+        double step;
+        int length;
+        float gain;
+        const float* amps;
+        int numChannels;
+
+        static void addTo (float* channel, __m128 y) noexcept
+        {
+            _mm_storeu_ps (channel, _mm_add_ps (_mm_loadu_ps (channel), y));
+        }
+
+        FourStencils next (double& position) const noexcept
+        {
+            const auto p1 = position + step;
+            const auto p2 = p1 + step;
+            const auto p3 = p2 + step;
+            const FourStencils stencils (position, p1, p2, p3, length);
+            position = p3 + step;
+            return stencils;
+        }
+
+        /** One sample channel per voice channel; returns the position after the run. */
+        double addStereo (double position, int first, int numQuads, const float* const* sampleChannels, float* const* voiceChannels) const noexcept
+        {
+            const auto vGain = _mm_set1_ps (gain);
+
+            if (numChannels == 2)
+            {
+                const float* const left = sampleChannels[0];
+                const float* const right = sampleChannels[1];
+                float* const outLeft = voiceChannels[0];
+                float* const outRight = voiceChannels[1];
+
+                for (int q = 0, i = first; q < numQuads; ++q, i += 4)
+                {
+                    const auto stencils = next (position);
+                    const auto amp = _mm_loadu_ps (amps + i);
+                    addTo (outLeft + i, _mm_mul_ps (_mm_mul_ps (stencils.apply (left), vGain), amp));
+                    addTo (outRight + i, _mm_mul_ps (_mm_mul_ps (stencils.apply (right), vGain), amp));
+                }
+
+                return position;
+            }
+
+            for (int q = 0, i = first; q < numQuads; ++q, i += 4)
+            {
+                const auto stencils = next (position);
+                const auto amp = _mm_loadu_ps (amps + i);
+
+                for (int c = 0; c < numChannels; ++c)
+                    addTo (voiceChannels[c] + i, _mm_mul_ps (_mm_mul_ps (stencils.apply (sampleChannels[c]), vGain), amp));
+            }
+
+            return position;
+        }
+
+        /** One sample channel into the first numOut voice channels. */
+        double addMono (double position, int first, int numQuads, const float* frames, float* const* voiceChannels, int numOut) const noexcept
+        {
+            const auto vGain = _mm_set1_ps (gain);
+
+            if (numOut == 1)
+            {
+                float* const out = voiceChannels[0];
+
+                for (int q = 0, i = first; q < numQuads; ++q, i += 4)
+                {
+                    const auto stencils = next (position);
+                    addTo (out + i, _mm_mul_ps (_mm_mul_ps (stencils.apply (frames), vGain), _mm_loadu_ps (amps + i)));
+                }
+
+                return position;
+            }
+
+            for (int q = 0, i = first; q < numQuads; ++q, i += 4)
+            {
+                const auto stencils = next (position);
+                const auto y = _mm_mul_ps (_mm_mul_ps (stencils.apply (frames), vGain), _mm_loadu_ps (amps + i));
+
+                for (int c = 0; c < numOut; ++c)
+                    addTo (voiceChannels[c] + i, y);
+            }
+
+            return position;
+        }
+    };
    #endif
 }
 
@@ -509,34 +603,16 @@ void MPESamplerVoice::render (juce::AudioBuffer<OutputType>& output, int startSa
                        #if ONDARA_SSE2
                         // Four frames at a time: the same positions, stencils
                         // and sums as the loop below, in the lanes of a register.
-                        const auto vGain = _mm_set1_ps (gain);
-
-                        for (; i + 4 <= last; i += 4)
+                        if (const auto numQuads = (last - i) / 4; numQuads > 0)
                         {
-                            const auto p1 = position + step;
-                            const auto p2 = p1 + step;
-                            const auto p3 = p2 + step;
-                            const FourStencils stencils (position, p1, p2, p3, sample.length);
-                            position = p3 + step;
-
-                            const auto scale = [&] (__m128 y) { return _mm_mul_ps (_mm_mul_ps (y, vGain), _mm_loadu_ps (amps + i)); };
-                            const auto addTo = [i] (float* channel, __m128 y) { _mm_storeu_ps (channel + i, _mm_add_ps (_mm_loadu_ps (channel + i), y)); };
+                            const SteadyQuads quads { step, sample.length, gain, amps, numVoiceChannels };
 
                             if constexpr (mode == 2)
-                            {
-                                for (int c = 0; c < numVoiceChannels; ++c)
-                                    addTo (voiceChannels[c], scale (stencils.apply (sampleChannels[(size_t) c])));
-                            }
+                                position = quads.addStereo (position, i, numQuads, sampleChannels.data(), voiceChannels);
                             else
-                            {
-                                const auto y = scale (stencils.apply (frames0));
+                                position = quads.addMono (position, i, numQuads, frames0, voiceChannels, mode == 0 ? 1 : numVoiceChannels);
 
-                                if constexpr (mode == 0)
-                                    addTo (out0, y);
-                                else
-                                    for (int c = 0; c < numVoiceChannels; ++c)
-                                        addTo (voiceChannels[c], y);
-                            }
+                            i += 4 * numQuads;
                         }
                        #endif
 
