@@ -32,7 +32,10 @@ namespace
         lane: the same arithmetic as MPESamplerVoice::Stencil, lane by lane. */
     struct FourStencils
     {
-        FourStencils (double p0, double p1, double p2, double p3, int length) noexcept
+        /** Without the bounds, (int) x is taken as it is: right where every x
+            is at least 2 and at most the length. */
+        template <bool bounded>
+        FourStencils (double p0, double p1, double p2, double p3, int length, std::bool_constant<bounded>) noexcept
         {
             const auto x = _mm_movelh_ps (_mm_cvtpd_ps (_mm_set_pd (p1, p0)), _mm_cvtpd_ps (_mm_set_pd (p3, p2)));
 
@@ -45,8 +48,12 @@ namespace
 
             const auto len = _mm_set1_epi32 (length), two = _mm_set1_epi32 (2);
             auto n = _mm_cvttps_epi32 (x);
-            n = select (_mm_cmpgt_epi32 (n, len), len, n);
-            n = select (_mm_cmplt_epi32 (n, two), two, n);
+
+            if constexpr (bounded)
+            {
+                n = select (_mm_cmpgt_epi32 (n, len), len, n);
+                n = select (_mm_cmplt_epi32 (n, two), two, n);
+            }
             _mm_storeu_si128 (reinterpret_cast<__m128i*> (first), _mm_sub_epi32 (n, two));
 
             const auto nf = _mm_cvtepi32_ps (n);
@@ -100,17 +107,37 @@ namespace
             _mm_storeu_ps (channel, _mm_add_ps (_mm_loadu_ps (channel), y));
         }
 
+        template <bool bounded>
         FourStencils next (double& position) const noexcept
         {
             const auto p1 = position + step;
             const auto p2 = p1 + step;
             const auto p3 = p2 + step;
-            const FourStencils stencils (position, p1, p2, p3, length);
+            const FourStencils stencils (position, p1, p2, p3, length, std::bool_constant<bounded>());
             position = p3 + step;
             return stencils;
         }
 
         /** One sample channel per voice channel; returns the position after the run. */
+        double addStereo (double position, int first, int numQuads, const float* const* sampleChannels, float* const* voiceChannels) const noexcept
+        {
+            // Forward from frame 2 on, below a length that a float holds exactly,
+            // every x lies within [2, length]: the bounds change nothing.
+            if (position >= 2.0 && length <= (1 << 24))
+                return addStereo<false> (position, first, numQuads, sampleChannels, voiceChannels);
+
+            return addStereo<true> (position, first, numQuads, sampleChannels, voiceChannels);
+        }
+
+        double addMono (double position, int first, int numQuads, const float* frames, float* const* voiceChannels, int numOut) const noexcept
+        {
+            if (position >= 2.0 && length <= (1 << 24))
+                return addMono<false> (position, first, numQuads, frames, voiceChannels, numOut);
+
+            return addMono<true> (position, first, numQuads, frames, voiceChannels, numOut);
+        }
+
+        template <bool bounded>
         double addStereo (double position, int first, int numQuads, const float* const* sampleChannels, float* const* voiceChannels) const noexcept
         {
             const auto vGain = _mm_set1_ps (gain);
@@ -124,7 +151,7 @@ namespace
 
                 for (int q = 0, i = first; q < numQuads; ++q, i += 4)
                 {
-                    const auto stencils = next (position);
+                    const auto stencils = next<bounded> (position);
                     const auto amp = _mm_loadu_ps (amps + i);
                     addTo (outLeft + i, _mm_mul_ps (_mm_mul_ps (stencils.apply (left), vGain), amp));
                     addTo (outRight + i, _mm_mul_ps (_mm_mul_ps (stencils.apply (right), vGain), amp));
@@ -135,7 +162,7 @@ namespace
 
             for (int q = 0, i = first; q < numQuads; ++q, i += 4)
             {
-                const auto stencils = next (position);
+                const auto stencils = next<bounded> (position);
                 const auto amp = _mm_loadu_ps (amps + i);
 
                 for (int c = 0; c < numChannels; ++c)
@@ -146,6 +173,7 @@ namespace
         }
 
         /** One sample channel into the first numOut voice channels. */
+        template <bool bounded>
         double addMono (double position, int first, int numQuads, const float* frames, float* const* voiceChannels, int numOut) const noexcept
         {
             const auto vGain = _mm_set1_ps (gain);
@@ -156,7 +184,7 @@ namespace
 
                 for (int q = 0, i = first; q < numQuads; ++q, i += 4)
                 {
-                    const auto stencils = next (position);
+                    const auto stencils = next<bounded> (position);
                     addTo (out + i, _mm_mul_ps (_mm_mul_ps (stencils.apply (frames), vGain), _mm_loadu_ps (amps + i)));
                 }
 
@@ -165,7 +193,7 @@ namespace
 
             for (int q = 0, i = first; q < numQuads; ++q, i += 4)
             {
-                const auto stencils = next (position);
+                const auto stencils = next<bounded> (position);
                 const auto y = _mm_mul_ps (_mm_mul_ps (stencils.apply (frames), vGain), _mm_loadu_ps (amps + i));
 
                 for (int c = 0; c < numOut; ++c)
