@@ -520,11 +520,24 @@ void MPESamplerVoice::render (juce::AudioBuffer<OutputType>& output, int startSa
 
     const bool endsInThisCall = envelopes[0].state == ADSR::idle;
 
-    // The level reads its source (the pressure) at each frame.
-    level.fillModulatedValues (0, startSample, numSamples, amps + startSample);
+    // The level reads its source (the pressure) at each frame. While the
+    // pressure holds one value over the stretch and the level does not ramp,
+    // every frame's level is that one value.
+    if (numSamples > 0 && pressureRun.end >= endSample && ! level.isSmoothing (0))
+    {
+        float steadyLevel = 0.0f;
+        level.fillModulatedValues (0, endSample - 1, 1, &steadyLevel);
 
-    for (int i = startSample; i < endSample; ++i)
-        amps[i] = envelopeA[i] * amps[i];
+        for (int i = startSample; i < endSample; ++i)
+            amps[i] = envelopeA[i] * steadyLevel;
+    }
+    else
+    {
+        level.fillModulatedValues (0, startSample, numSamples, amps + startSample);
+
+        for (int i = startSample; i < endSample; ++i)
+            amps[i] = envelopeA[i] * amps[i];
+    }
 
     // 2. The playing samples, each over the whole stretch, summed into the
     // voice's buffer. While every playing sample is mono the voice works on one
