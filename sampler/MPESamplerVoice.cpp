@@ -121,8 +121,10 @@ namespace
         /** One sample channel per voice channel; returns the position after the run. */
         double addStereo (double position, int first, int numQuads, const float* const* sampleChannels, float* const* voiceChannels) const noexcept
         {
-            // Forward from frame 2 on, below a length that a float holds exactly,
-            // every x lies within [2, length]: the bounds change nothing.
+            // A steady run moves forward and stays below the length. Starting
+            // at frame 2 or later, in a sample whose length a float holds
+            // exactly, every x then lies within [2, length]: the bounds would
+            // change nothing.
             if (position >= 2.0 && length <= (1 << 24))
                 return addStereo<false> (position, first, numQuads, sampleChannels, voiceChannels);
 
