@@ -5,9 +5,11 @@
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "ModulationSource.h"
+#include "Simd.h"
 #include "SmoothedValue.h"
 
 namespace Ondara
@@ -214,8 +216,33 @@ public:
         {
             const auto amount = slotAmounts[0];
             const auto* samples = slotSamples[0];
+            int i = 0;
 
-            for (int i = 0; i < numSamples; ++i)
+           #if ONDARA_SSE2
+            // Four values at a time, in the same operations as moved() and clamp():
+            // std::max (a, b) is _mm_max_ps (b, a) and std::min (a, b) is
+            // _mm_min_ps (b, a), NaNs and equal values included. (Without
+            // fast-math the compiler keeps these selects as branches.)
+            if constexpr (std::is_same_v<SampleType, float>)
+            {
+                const auto vAmount = _mm_set1_ps (amount), vZero = _mm_setzero_ps();
+                const auto vMinusOne = _mm_set1_ps (-1.0f), vOne = _mm_set1_ps (1.0f);
+                const auto vUp = _mm_set1_ps (up), vDown = _mm_set1_ps (down), vValue = _mm_set1_ps (value);
+                const auto vLo = _mm_set1_ps (lo), vHi = _mm_set1_ps (hi);
+
+                for (; i + 4 <= numSamples; i += 4)
+                {
+                    const auto sum = _mm_add_ps (vZero, _mm_mul_ps (vAmount, _mm_loadu_ps (samples + i)));
+                    const auto m = _mm_min_ps (vOne, _mm_max_ps (vMinusOne, sum));
+                    const auto positive = _mm_cmpgt_ps (m, vZero);
+                    const auto scale = _mm_or_ps (_mm_and_ps (positive, vUp), _mm_andnot_ps (positive, vDown));
+                    const auto v = _mm_add_ps (vValue, _mm_mul_ps (scale, m));
+                    _mm_storeu_ps (destination + i, _mm_min_ps (vHi, _mm_max_ps (vLo, v)));
+                }
+            }
+           #endif
+
+            for (; i < numSamples; ++i)
                 destination[i] = clamp (moved (SampleType (0) + amount * samples[i]));
 
             last = moved (SampleType (0) + amount * samples[numSamples - 1]);

@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include <juce_dsp/juce_dsp.h>
 
 #include "AudioEffect.h"
 #include "ModulationParameter.h"
+#include "Simd.h"
 
 namespace Ondara
 {
@@ -294,6 +296,14 @@ private:
         }
         else
         {
+           #if ONDARA_SSE2
+            if constexpr (std::is_same_v<SampleType, float>)
+            {
+                runSteadyPair (channels[0] + first, channels[1] + first, count, write);
+                return;
+            }
+           #endif
+
             // Both channels in one loop: two independent recursions side by side.
             const auto c = current;
             auto* a = channels[0] + first;
@@ -323,6 +333,75 @@ private:
             states[1] = sb;
         }
     }
+
+   #if ONDARA_SSE2
+    /** Two channels at steady coefficients, the left channel in lane 0 and the
+        right one in lane 1 of each register: the same operations as the scalar
+        recursion, one instruction for both channels. Four frames are loaded
+        and stored at a time and taken apart into their frames. */
+    void runSteadyPair (float* a, float* b, int count, bool write) noexcept
+    {
+        const auto& c = current;
+        const auto o0 = _mm_set1_ps (c.out[0]), o1 = _mm_set1_ps (c.out[1]), o2 = _mm_set1_ps (c.out[2]);
+        const auto p0 = _mm_set1_ps (c.s1[0]), p1 = _mm_set1_ps (c.s1[1]), p2 = _mm_set1_ps (c.s1[2]);
+        const auto q0 = _mm_set1_ps (c.s2[0]), q1 = _mm_set1_ps (c.s2[1]), q2 = _mm_set1_ps (c.s2[2]);
+
+        auto s1 = _mm_setr_ps (states[0].s1, states[1].s1, 0.0f, 0.0f);
+        auto s2 = _mm_setr_ps (states[0].s2, states[1].s2, 0.0f, 0.0f);
+
+        // One step on the frame in lanes 0 and 1 of x; returns the output.
+        const auto stepOnce = [&] (__m128 x) noexcept
+        {
+            const auto y = _mm_add_ps (_mm_add_ps (_mm_mul_ps (o0, x), _mm_mul_ps (o1, s1)), _mm_mul_ps (o2, s2));
+            const auto n1 = _mm_add_ps (_mm_add_ps (_mm_mul_ps (p0, x), _mm_mul_ps (p2, s2)), _mm_mul_ps (p1, s1));
+            const auto n2 = _mm_add_ps (_mm_add_ps (_mm_mul_ps (q0, x), _mm_mul_ps (q1, s1)), _mm_mul_ps (q2, s2));
+            s1 = n1;
+            s2 = n2;
+            return y;
+        };
+
+        int i = 0;
+
+        for (; i + 4 <= count; i += 4)
+        {
+            const auto left = _mm_loadu_ps (a + i), right = _mm_loadu_ps (b + i);
+            const auto frames01 = _mm_unpacklo_ps (left, right);     // a0 b0 a1 b1
+            const auto frames23 = _mm_unpackhi_ps (left, right);     // a2 b2 a3 b3
+
+            const auto y0 = stepOnce (frames01);
+            const auto y1 = stepOnce (_mm_movehl_ps (frames01, frames01));
+            const auto y2 = stepOnce (frames23);
+            const auto y3 = stepOnce (_mm_movehl_ps (frames23, frames23));
+
+            if (write)
+            {
+                const auto y01 = _mm_movelh_ps (y0, y1);             // ya0 yb0 ya1 yb1
+                const auto y23 = _mm_movelh_ps (y2, y3);
+                _mm_storeu_ps (a + i, _mm_shuffle_ps (y01, y23, _MM_SHUFFLE (2, 0, 2, 0)));
+                _mm_storeu_ps (b + i, _mm_shuffle_ps (y01, y23, _MM_SHUFFLE (3, 1, 3, 1)));
+            }
+        }
+
+        for (; i < count; ++i)
+        {
+            const auto y = stepOnce (_mm_unpacklo_ps (_mm_load_ss (a + i), _mm_load_ss (b + i)));
+
+            if (write)
+            {
+                _mm_store_ss (a + i, y);
+                _mm_store_ss (b + i, _mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+            }
+        }
+
+        alignas (16) float lanes[4];
+        _mm_store_ps (lanes, s1);
+        states[0].s1 = lanes[0];
+        states[1].s1 = lanes[1];
+        _mm_store_ps (lanes, s2);
+        states[0].s2 = lanes[0];
+        states[1].s2 = lanes[1];
+    }
+   #endif
 
     void runSteadyChannel (SampleType* samples, State& state, int count, bool write) noexcept
     {

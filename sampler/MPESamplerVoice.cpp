@@ -1,5 +1,7 @@
 #include "sampler/MPESamplerVoice.h"
 
+#include "dsp/Simd.h"
+
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
@@ -24,6 +26,186 @@ namespace
     {
         return (float) value.as14BitInt() / 16383.0f;
     }
+
+   #if ONDARA_SSE2
+    /** The interpolation stencils of four successive frames, one frame per
+        lane: the same arithmetic as MPESamplerVoice::Stencil, lane by lane. */
+    struct FourStencils
+    {
+        /** Without the bounds, (int) x is taken as it is: right where every x
+            is at least 2 and at most the length. */
+        template <bool bounded>
+        FourStencils (double p0, double p1, double p2, double p3, int length, std::bool_constant<bounded>) noexcept
+        {
+            const auto x = _mm_movelh_ps (_mm_cvtpd_ps (_mm_set_pd (p1, p0)), _mm_cvtpd_ps (_mm_set_pd (p3, p2)));
+
+            // n = jmax (2, jmin ((int) x, length)), with compare-and-select
+            // (SSE2 has no integer min or max).
+            const auto select = [] (__m128i mask, __m128i a, __m128i b)
+            {
+                return _mm_or_si128 (_mm_and_si128 (mask, a), _mm_andnot_si128 (mask, b));
+            };
+
+            const auto len = _mm_set1_epi32 (length), two = _mm_set1_epi32 (2);
+            auto n = _mm_cvttps_epi32 (x);
+
+            if constexpr (bounded)
+            {
+                n = select (_mm_cmpgt_epi32 (n, len), len, n);
+                n = select (_mm_cmplt_epi32 (n, two), two, n);
+            }
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (first), _mm_sub_epi32 (n, two));
+
+            const auto nf = _mm_cvtepi32_ps (n);
+            const auto d0 = _mm_sub_ps (x, _mm_sub_ps (nf, _mm_set1_ps (2.0f)));
+            const auto d1 = _mm_sub_ps (x, _mm_sub_ps (nf, _mm_set1_ps (1.0f)));
+            const auto d2 = _mm_sub_ps (x, nf);
+            const auto d3 = _mm_sub_ps (x, _mm_add_ps (nf, _mm_set1_ps (1.0f)));
+
+            constexpr float sixth = 1.0f / 6.0f;
+            const auto d01 = _mm_mul_ps (d0, d1);
+            const auto d23 = _mm_mul_ps (d2, d3);
+            w0 = _mm_mul_ps (_mm_mul_ps (d1, d23), _mm_set1_ps (-sixth));
+            w1 = _mm_mul_ps (_mm_mul_ps (d0, d23), _mm_set1_ps (0.5f));
+            w2 = _mm_mul_ps (_mm_mul_ps (d01, d3), _mm_set1_ps (-0.5f));
+            w3 = _mm_mul_ps (_mm_mul_ps (d01, d2), _mm_set1_ps (sixth));
+        }
+
+        /** The four frames' interpolated values of one channel. */
+        __m128 apply (const float* frames) const noexcept
+        {
+            auto t0 = _mm_loadu_ps (frames + first[0]);
+            auto t1 = _mm_loadu_ps (frames + first[1]);
+            auto t2 = _mm_loadu_ps (frames + first[2]);
+            auto t3 = _mm_loadu_ps (frames + first[3]);
+            _MM_TRANSPOSE4_PS (t0, t1, t2, t3);     // now t_k holds tap k of the four frames
+
+            return _mm_add_ps (_mm_add_ps (_mm_add_ps (_mm_mul_ps (t0, w0), _mm_mul_ps (t1, w1)),
+                                           _mm_mul_ps (t2, w2)),
+                               _mm_mul_ps (t3, w3));
+        }
+
+        alignas (16) int first[4];
+        __m128 w0, w1, w2, w3;
+    };
+
+    /** The steady run of one sample, four frames at a time: each frame's
+        interpolated value times the gain, times the frame's amplitude, added
+        into the voice's channels. Everything the loop touches comes in by value,
+        so that the stores, which may alias anything, do not force the position
+        and the pointers back to memory at every frame. */
+    struct SteadyQuads
+    {
+        double step;
+        int length;
+        float gain;
+        const float* amps;
+        int numChannels;
+
+        static void addTo (float* channel, __m128 y) noexcept
+        {
+            _mm_storeu_ps (channel, _mm_add_ps (_mm_loadu_ps (channel), y));
+        }
+
+        template <bool bounded>
+        FourStencils next (double& position) const noexcept
+        {
+            const auto p1 = position + step;
+            const auto p2 = p1 + step;
+            const auto p3 = p2 + step;
+            const FourStencils stencils (position, p1, p2, p3, length, std::bool_constant<bounded>());
+            position = p3 + step;
+            return stencils;
+        }
+
+        /** One sample channel per voice channel; returns the position after the run. */
+        double addStereo (double position, int first, int numQuads, const float* const* sampleChannels, float* const* voiceChannels) const noexcept
+        {
+            // A steady run moves forward and stays below the length. Starting
+            // at frame 2 or later, in a sample whose length a float holds
+            // exactly, every x then lies within [2, length]: the bounds would
+            // change nothing.
+            if (position >= 2.0 && length <= (1 << 24))
+                return addStereo<false> (position, first, numQuads, sampleChannels, voiceChannels);
+
+            return addStereo<true> (position, first, numQuads, sampleChannels, voiceChannels);
+        }
+
+        double addMono (double position, int first, int numQuads, const float* frames, float* const* voiceChannels, int numOut) const noexcept
+        {
+            if (position >= 2.0 && length <= (1 << 24))
+                return addMono<false> (position, first, numQuads, frames, voiceChannels, numOut);
+
+            return addMono<true> (position, first, numQuads, frames, voiceChannels, numOut);
+        }
+
+        template <bool bounded>
+        double addStereo (double position, int first, int numQuads, const float* const* sampleChannels, float* const* voiceChannels) const noexcept
+        {
+            const auto vGain = _mm_set1_ps (gain);
+
+            if (numChannels == 2)
+            {
+                const float* const left = sampleChannels[0];
+                const float* const right = sampleChannels[1];
+                float* const outLeft = voiceChannels[0];
+                float* const outRight = voiceChannels[1];
+
+                for (int q = 0, i = first; q < numQuads; ++q, i += 4)
+                {
+                    const auto stencils = next<bounded> (position);
+                    const auto amp = _mm_loadu_ps (amps + i);
+                    addTo (outLeft + i, _mm_mul_ps (_mm_mul_ps (stencils.apply (left), vGain), amp));
+                    addTo (outRight + i, _mm_mul_ps (_mm_mul_ps (stencils.apply (right), vGain), amp));
+                }
+
+                return position;
+            }
+
+            for (int q = 0, i = first; q < numQuads; ++q, i += 4)
+            {
+                const auto stencils = next<bounded> (position);
+                const auto amp = _mm_loadu_ps (amps + i);
+
+                for (int c = 0; c < numChannels; ++c)
+                    addTo (voiceChannels[c] + i, _mm_mul_ps (_mm_mul_ps (stencils.apply (sampleChannels[c]), vGain), amp));
+            }
+
+            return position;
+        }
+
+        /** One sample channel into the first numOut voice channels. */
+        template <bool bounded>
+        double addMono (double position, int first, int numQuads, const float* frames, float* const* voiceChannels, int numOut) const noexcept
+        {
+            const auto vGain = _mm_set1_ps (gain);
+
+            if (numOut == 1)
+            {
+                float* const out = voiceChannels[0];
+
+                for (int q = 0, i = first; q < numQuads; ++q, i += 4)
+                {
+                    const auto stencils = next<bounded> (position);
+                    addTo (out + i, _mm_mul_ps (_mm_mul_ps (stencils.apply (frames), vGain), _mm_loadu_ps (amps + i)));
+                }
+
+                return position;
+            }
+
+            for (int q = 0, i = first; q < numQuads; ++q, i += 4)
+            {
+                const auto stencils = next<bounded> (position);
+                const auto y = _mm_mul_ps (_mm_mul_ps (stencils.apply (frames), vGain), _mm_loadu_ps (amps + i));
+
+                for (int c = 0; c < numOut; ++c)
+                    addTo (voiceChannels[c] + i, y);
+            }
+
+            return position;
+        }
+    };
+   #endif
 }
 
 MPESamplerVoice::MPESamplerVoice (double sampleRate, int blockSize, int numChannels)
@@ -340,11 +522,24 @@ void MPESamplerVoice::render (juce::AudioBuffer<OutputType>& output, int startSa
 
     const bool endsInThisCall = envelopes[0].state == ADSR::idle;
 
-    // The level reads its source (the pressure) at each frame.
-    level.fillModulatedValues (0, startSample, numSamples, amps + startSample);
+    // The level reads its source (the pressure) at each frame. While the
+    // pressure holds one value over the stretch and the level does not ramp,
+    // every frame's level is that one value.
+    if (numSamples > 0 && pressureRun.end >= endSample && ! level.isSmoothing (0))
+    {
+        float steadyLevel = 0.0f;
+        level.fillModulatedValues (0, endSample - 1, 1, &steadyLevel);
 
-    for (int i = startSample; i < endSample; ++i)
-        amps[i] = envelopeA[i] * amps[i];
+        for (int i = startSample; i < endSample; ++i)
+            amps[i] = envelopeA[i] * steadyLevel;
+    }
+    else
+    {
+        level.fillModulatedValues (0, startSample, numSamples, amps + startSample);
+
+        for (int i = startSample; i < endSample; ++i)
+            amps[i] = envelopeA[i] * amps[i];
+    }
 
     // 2. The playing samples, each over the whole stretch, summed into the
     // voice's buffer. While every playing sample is mono the voice works on one
@@ -446,7 +641,25 @@ void MPESamplerVoice::render (juce::AudioBuffer<OutputType>& output, int startSa
 
                     if (safe > 0)
                     {
-                        for (const auto last = i + safe; i < last; ++i)
+                        const auto last = i + safe;
+
+                       #if ONDARA_SSE2
+                        // Four frames at a time: the same positions, stencils
+                        // and sums as the loop below, in the lanes of a register.
+                        if (const auto numQuads = (last - i) / 4; numQuads > 0)
+                        {
+                            const SteadyQuads quads { step, sample.length, gain, amps, numVoiceChannels };
+
+                            if constexpr (mode == 2)
+                                position = quads.addStereo (position, i, numQuads, sampleChannels.data(), voiceChannels);
+                            else
+                                position = quads.addMono (position, i, numQuads, frames0, voiceChannels, mode == 0 ? 1 : numVoiceChannels);
+
+                            i += 4 * numQuads;
+                        }
+                       #endif
+
+                        for (; i < last; ++i)
                         {
                             const Stencil stencil (sample, position);
 

@@ -200,4 +200,48 @@ TEST (ModulationParameter, EachChannelSmoothsOnItsOwn)
     EXPECT_NEAR (parameter.getNextModulatedParameterValue (1, 0), 0.1f, 1.0e-6);
     EXPECT_NEAR (parameter.getNextModulatedParameterValue (0, 5), 0.6f, 1.0e-6);
 }
+TEST (ModulationParameter, BlockFillGivesTheFrameByFrameValues)
+{
+    // A source sweeping past both ends of -1..1, read from an offset over a
+    // length that is no multiple of four, through one slot or two.
+    auto sweep = std::make_shared<Ondara::ModulationSource<float>>();
+    sweep->setup (64, 96000.0);
+    for (int i = 0; i < 64; ++i)
+        sweep->buffer[(size_t) i] = 3.0f * (float) std::sin (0.4 * i) - 0.2f;
+
+    struct Case { float minValue, maxValue, base, amount1, amount2; int numSources; };
+    const Case cases[] = {
+        { 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1 },        // the voice level: base 0, the full range
+        { 0.0f, 1.0f, 0.4f, -0.7f, 0.0f, 1 },
+        { 10.0f, 22000.0f, 500.0f, 0.3f, 0.0f, 1 },
+        { 0.0f, 100.0f, 20.0f, 0.5f, -0.25f, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto block = makeInstantParameter (c.minValue, c.maxValue, c.base);
+        auto frames = makeInstantParameter (c.minValue, c.maxValue, c.base);
+
+        for (auto* p : { &block, &frames })
+        {
+            p->setParameterValue (c.base, { c.amount1, c.amount2 });
+            p->setModulationSource (sweep, 0);
+            if (c.numSources == 2)
+                p->setModulationSource (sweep, 1);
+        }
+
+        // Past the one-sample step to the new values, so that nothing ramps.
+        block.getNextModulatedParameterValue (0, 4);
+        frames.getNextModulatedParameterValue (0, 4);
+        ASSERT_FALSE (block.isSmoothing (0));
+
+        float filled[37] {};
+        block.fillModulatedValues (0, 5, 37, filled);
+
+        for (int i = 0; i < 37; ++i)
+            ASSERT_EQ (filled[i], frames.getNextModulatedParameterValue (0, 5 + i)) << c.base << " " << c.amount1 << " at " << i;
+
+        EXPECT_EQ (block.lastValues[0], frames.lastValues[0]);
+    }
+}
 }
