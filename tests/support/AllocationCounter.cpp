@@ -47,6 +47,7 @@ ScopedAllocationCounter::~ScopedAllocationCounter()
 
 using PlinkoraTest::AllocationCounting;
 
+#if ! PLINKORA_SANITIZER_BUILD
 // The test executable's malloc family: counted, then handed to glibc. The
 // framework's containers and buffers allocate here, and so does operator new.
 extern "C"
@@ -77,21 +78,36 @@ extern "C"
         __libc_free (p);
     }
 }
+#endif
 
 namespace
 {
     void* allocate (std::size_t size)
     {
+       #if PLINKORA_SANITIZER_BUILD
+        AllocationCounting::allocation();
+       #endif
+
         if (auto* p = std::malloc (size == 0 ? 1 : size))
             return p;
 
         throw std::bad_alloc();
     }
+
+    void release (void* p) noexcept
+    {
+       #if PLINKORA_SANITIZER_BUILD
+        if (p != nullptr)
+            AllocationCounting::release();
+       #endif
+
+        std::free (p);
+    }
 }
 
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete (void* p) noexcept { release (p); }
+void operator delete[] (void* p) noexcept { release (p); }
+void operator delete (void* p, std::size_t) noexcept { release (p); }
+void operator delete[] (void* p, std::size_t) noexcept { release (p); }

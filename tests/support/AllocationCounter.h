@@ -6,10 +6,21 @@ namespace PlinkoraTest
     every malloc, calloc, realloc and free (and so every operator new and
     delete, and the framework's arrays, audio buffers and MIDI buffers, which
     allocate with malloc and realloc). The test executable interposes these
-    functions to feed it. */
+    functions to feed it.
+
+    A sanitizer build owns the malloc family itself, so there only operator
+    new and delete are counted. */
 class ScopedAllocationCounter
 {
 public:
+    /** Whether malloc, calloc, realloc and free are counted (not only
+        operator new and delete). */
+   #if PLINKORA_SANITIZER_BUILD
+    static constexpr bool countsMallocFamily = false;
+   #else
+    static constexpr bool countsMallocFamily = true;
+   #endif
+
     ScopedAllocationCounter();
     ~ScopedAllocationCounter();
 
