@@ -1,8 +1,7 @@
 #include <benchmark/benchmark.h>
 
-#include "processor/PluginProcessor.h"
+#include "HeldNotesRig.h"
 #include "support/InstrumentFixture.h"
-#include "support/TestHome.h"
 
 #include <chrono>
 
@@ -19,33 +18,13 @@ namespace
 
     /** A processor with its own sample folder, playing the same looping
         instrument under every instrument name, with `numNotes` notes held. */
-    struct PlayingRig
+    struct PlayingRig : PlinkoraBench::HeldNotesRig
     {
-        PlayingRig (const juce::String& preset, int numNotes)
-            : processor (std::make_unique<HalcyraAudioProcessor>())
+        PlayingRig (const juce::String& preset, int numNotes) : HeldNotesRig (hostRate, hostBlock)
         {
             writeSampleFolder();
-
-            processor->setRateAndBufferSizeDetails (hostRate, hostBlock);
-            processor->prepareToPlay (hostRate, hostBlock);
-            processor->loadPreset (preset, false);
-            loaded = renderUntilLoaded();
-
-            // Every note on a member channel of the lower zone, each a different key.
-            midi.clear();
-            for (int i = 0; i < numNotes; ++i)
-                midi.addEvent (juce::MidiMessage::noteOn (2 + i % 15, 30 + i, (juce::uint8) 100), 0);
-            processor->processBlock (buffer, midi);
-            midi.clear();
-
-            for (int i = 0; i < 20; ++i)
-                processor->processBlock (buffer, midi);
-
-            for (auto* voice : processor->samplerLoader.getVoices())
-                activeVoices += voice->isActive() ? 1 : 0;
+            start (preset, numNotes);
         }
-
-        ~PlayingRig() { processor.reset(); }
 
         void writeSampleFolder()
         {
@@ -76,29 +55,6 @@ namespace
 
             folder.writeManifest();
         }
-
-        bool renderUntilLoaded()
-        {
-            for (int i = 0; i < 10000; ++i)
-            {
-                processor->processBlock (buffer, midi);
-
-                const bool requested = (int) processor->currentInstrument
-                                       == (int) processor->apvts.getRawParameterValue ("inst")->load();
-                if (requested && processor->instrumentLoaded.load() && processor->samplerLoader.threadPool->getNumJobs() == 0)
-                    return true;
-
-                juce::Thread::sleep (1);
-            }
-            return false;
-        }
-
-        PlinkoraTest::ScopedTestHome home; // before the processor, which reads HOME
-        std::unique_ptr<HalcyraAudioProcessor> processor;
-        juce::AudioBuffer<float> buffer { 2, hostBlock };
-        juce::MidiBuffer midi;
-        bool loaded = false;
-        int activeVoices = 0;
     };
 
     const char* const presets[] = { "Init", "Had Too Much", "Interference" };

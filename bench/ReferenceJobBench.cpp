@@ -1,8 +1,7 @@
 #include <benchmark/benchmark.h>
 
-#include "processor/PluginProcessor.h"
+#include "HeldNotesRig.h"
 #include "support/InstrumentFixture.h"
-#include "support/TestHome.h"
 
 #include <chrono>
 #include <cmath>
@@ -42,10 +41,9 @@ namespace
         return sine;
     }
 
-    struct ReferenceJobRig
+    struct ReferenceJobRig : PlinkoraBench::HeldNotesRig
     {
-        explicit ReferenceJobRig (int numNotes)
-            : processor (std::make_unique<HalcyraAudioProcessor>())
+        explicit ReferenceJobRig (int numNotes) : HeldNotesRig (hostRate, hostBlock)
         {
             PlinkoraTest::InstrumentFolder folder (processor->sampleDownloader.sampleDirectory);
             folder.addWav ("loop.wav", referenceSine(), fileRate, 16);
@@ -63,49 +61,8 @@ namespace
                 folder.addDescription (name + ".xml", *patch);
             folder.writeManifest();
 
-            processor->setRateAndBufferSizeDetails (hostRate, hostBlock);
-            processor->prepareToPlay (hostRate, hostBlock);
-            processor->loadPreset ("Init", false);
-
             // The low-pass at 1 kHz without resonance.
-            for (const auto& [id, value] : { std::pair { "cutoff", 1000.0f }, { "res", 0.0f } })
-            {
-                auto* parameter = processor->apvts.getParameter (id);
-                parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-            }
-
-            loaded = renderUntilLoaded();
-
-            midi.clear();
-            for (int i = 0; i < numNotes; ++i)
-                midi.addEvent (juce::MidiMessage::noteOn (2 + i % 15, 30 + i, (juce::uint8) 100), 0);
-            processor->processBlock (buffer, midi);
-            midi.clear();
-
-            // Past the attack and every parameter ramp.
-            for (int i = 0; i < 20; ++i)
-                processor->processBlock (buffer, midi);
-
-            for (auto* voice : processor->samplerLoader.getVoices())
-                activeVoices += voice->isActive() ? 1 : 0;
-        }
-
-        ~ReferenceJobRig() { processor.reset(); }
-
-        bool renderUntilLoaded()
-        {
-            for (int i = 0; i < 10000; ++i)
-            {
-                processor->processBlock (buffer, midi);
-
-                const bool requested = (int) processor->currentInstrument
-                                       == (int) processor->apvts.getRawParameterValue ("inst")->load();
-                if (requested && processor->instrumentLoaded.load() && processor->samplerLoader.threadPool->getNumJobs() == 0)
-                    return true;
-
-                juce::Thread::sleep (1);
-            }
-            return false;
+            start ("Init", numNotes, { { "cutoff", 1000.0f }, { "res", 0.0f } });
         }
 
         /** Renders one block; returns its time in seconds. */
@@ -117,13 +74,6 @@ namespace
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
             return elapsed.count();
         }
-
-        PlinkoraTest::ScopedTestHome home; // before the processor, which reads HOME
-        std::unique_ptr<HalcyraAudioProcessor> processor;
-        juce::AudioBuffer<float> buffer { 2, hostBlock };
-        juce::MidiBuffer midi;
-        bool loaded = false;
-        int activeVoices = 0;
     };
 
     constexpr double blockSeconds = hostBlock / hostRate;
