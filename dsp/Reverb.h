@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <juce_dsp/juce_dsp.h>
 
 #include "AudioEffect.h"
@@ -35,12 +37,18 @@ public:
             parameter->maxValue = 1;
         }
 
+        for (auto* values : { &roomSizeValues, &dampingValues, &widthValues, &freezeValues })
+            values->assign ((size_t) juce::jmax (1, blockSize), SampleType (0));
+
+        mixValues.assign ((size_t) juce::jmax (0, numChannels) * (size_t) juce::jmax (1, blockSize), SampleType (0));
+
         if (frameBuffer.getNumChannels() != numChannels || frameBuffer.getNumSamples() != 1)
             frameBuffer.setSize (numChannels, 1);
 
         // Handing the fully wet settings over before the framework resets its gain
         // smoothing means no dry signal leaks into the wet path after a new setup.
         reverbProcessor.setParameters (reverbParameters);
+        lastSetParameters = reverbParameters;
         reverbProcessor.prepare (this->makeProcessSpec (sampleRate, blockSize, numChannels));
     }
 
@@ -54,26 +62,55 @@ public:
         juce::dsp::AudioBlock<SampleType> frame (frameBuffer);
         juce::dsp::ProcessContextReplacing<SampleType> context (frame);
 
-        for (int i = 0; i < buffer.numSamples; ++i)
+        const auto chunk = (int) roomSizeValues.size();
+
+        if (chunk == 0 || mixValues.size() < (size_t) numChannels * (size_t) chunk)
+            return;   // not set up for this many channels
+
+        for (int start = 0; start < buffer.numSamples; start += chunk)
         {
-            reverbParameters.roomSize = roomSize.getNextModulatedParameterValue (0, buffer.sourceIndex + i);
-            reverbParameters.damping = damping.getNextModulatedParameterValue (0, buffer.sourceIndex + i);
-            reverbParameters.width = width.getNextModulatedParameterValue (0, buffer.sourceIndex + i);
-            reverbParameters.freezeMode = freezeMode.getNextModulatedParameterValue (0, buffer.sourceIndex + i);
-            reverbProcessor.setParameters (reverbParameters);
+            // A run's setting values first (one reading per sample, as before), then the run.
+            const auto length = juce::jmin (chunk, buffer.numSamples - start);
+            const auto sourceIndex = buffer.sourceIndex + start;
+
+            roomSize.fillModulatedValues (0, sourceIndex, length, roomSizeValues.data());
+            damping.fillModulatedValues (0, sourceIndex, length, dampingValues.data());
+            width.fillModulatedValues (0, sourceIndex, length, widthValues.data());
+            freezeMode.fillModulatedValues (0, sourceIndex, length, freezeValues.data());
 
             for (int c = 0; c < numChannels; ++c)
-                frameData[c][0] = buffer.channels[(size_t) c][i];
+                mix.fillModulatedValues (c, sourceIndex, length, mixValues.data() + (size_t) c * (size_t) chunk);
 
-            if (framework)
-                reverbProcessor.process (context);
-
-            for (int c = 0; c < numChannels; ++c)
+            for (int k = 0; k < length; ++k)
             {
-                auto& sample = buffer.channels[(size_t) c][i];
-                const auto t = (double) mix.getNextModulatedParameterValue (c, buffer.sourceIndex + i);
-                const auto wet = (double) frameData[c][0];
-                sample = (SampleType) ((1.0 - t) * (double) sample + t * wet);
+                const auto i = start + k;
+                reverbParameters.roomSize = roomSizeValues[(size_t) k];
+                reverbParameters.damping = dampingValues[(size_t) k];
+                reverbParameters.width = widthValues[(size_t) k];
+                reverbParameters.freezeMode = freezeValues[(size_t) k];
+
+                // The framework only sets new smoothing targets here, and a target it
+                // already has changes nothing; so settings equal to the last ones handed
+                // over are not handed over again.
+                if (! sameSettings (reverbParameters, lastSetParameters))
+                {
+                    reverbProcessor.setParameters (reverbParameters);
+                    lastSetParameters = reverbParameters;
+                }
+
+                for (int c = 0; c < numChannels; ++c)
+                    frameData[c][0] = buffer.channels[(size_t) c][i];
+
+                if (framework)
+                    reverbProcessor.process (context);
+
+                for (int c = 0; c < numChannels; ++c)
+                {
+                    auto& sample = buffer.channels[(size_t) c][i];
+                    const auto t = (double) mixValues[(size_t) c * (size_t) chunk + (size_t) k];
+                    const auto wet = (double) frameData[c][0];
+                    sample = (SampleType) ((1.0 - t) * (double) sample + t * wet);
+                }
             }
         }
     }
@@ -85,9 +122,19 @@ public:
     ModulationParameter<SampleType> mix;   // wet share, per channel
 
 private:
+    /** True when b's modulated settings compare equal to a's (a NaN never does). */
+    static bool sameSettings (const juce::Reverb::Parameters& a, const juce::Reverb::Parameters& b) noexcept
+    {
+        return a.roomSize == b.roomSize && a.damping == b.damping && a.width == b.width
+            && a.freezeMode == b.freezeMode && a.wetLevel == b.wetLevel && a.dryLevel == b.dryLevel;
+    }
+
     juce::dsp::Reverb reverbProcessor;
     juce::Reverb::Parameters reverbParameters;
+    juce::Reverb::Parameters lastSetParameters;   // the settings the framework holds
     juce::AudioBuffer<SampleType> frameBuffer;
+    std::vector<SampleType> roomSizeValues, dampingValues, widthValues, freezeValues;   // one run's settings
+    std::vector<SampleType> mixValues;                                                  // one run's mix, per channel
 };
 
 } // namespace Ondara

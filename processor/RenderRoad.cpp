@@ -303,9 +303,10 @@ void HalcyraAudioProcessor::feedLfos (int numRenderSamples)
         m.lfo.oscillator.waveform = waveformForShape ((int) raw (m.shape));
         m.lfo.prepareModulationBuffer (numRenderSamples);
 
+        // The modulator's buffer now holds the block's raw values; they are smoothed in place.
         auto* samples = m.lfo.buffer.data();
         for (int i = 0; i < numRenderSamples; ++i)
-            samples[i] = lfoSmoother.processSample (m.channel, m.lfo.getModulationSample (i));
+            samples[i] = lfoSmoother.processSample (m.channel, samples[i]);
 
         samplerLoader.updateAdsr (raw (m.attack), raw (m.decay), raw (m.sustain) / 100.0f, raw (m.release), m.channel);
     }
