@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include <juce_dsp/juce_dsp.h>
@@ -10,7 +11,7 @@
 namespace Ondara
 {
 
-/** The framework reverb, run fully wet one sample at a time with its settings
+/** The framework reverb, run fully wet with its settings
     modulatable per sample, blended with the dry signal by a per-channel mix.
 
     The framework processes stereo for a two-channel setup and mono for one channel;
@@ -42,6 +43,8 @@ public:
 
         mixValues.assign ((size_t) juce::jmax (0, numChannels) * (size_t) juce::jmax (1, blockSize), SampleType (0));
 
+        wetBuffer.setSize (juce::jmax (0, numChannels), juce::jmax (1, blockSize));
+
         if (frameBuffer.getNumChannels() != numChannels || frameBuffer.getNumSamples() != 1)
             frameBuffer.setSize (numChannels, 1);
 
@@ -53,6 +56,97 @@ public:
     }
 
     void processAudio (AudioBufferInfo<SampleType>& buffer) override
+    {
+        const auto numChannels = (int) buffer.channels.size();
+
+        if (numChannels != wetBuffer.getNumChannels())
+            return processFrames (buffer);
+
+        const auto wetChannels = wetBuffer.getNumChannels();
+        const bool framework = (wetChannels == 1 || wetChannels == 2);
+        auto* const* wetData = wetBuffer.getArrayOfWritePointers();
+        const auto chunk = (int) roomSizeValues.size();
+
+        if (chunk == 0 || wetBuffer.getNumSamples() < chunk || numChannels > wetChannels
+            || mixValues.size() < (size_t) numChannels * (size_t) chunk)
+            return;   // not set up for this many channels
+
+        for (int start = 0; start < buffer.numSamples; start += chunk)
+        {
+            // A run's setting values first (one reading per sample, as before).
+            const auto length = juce::jmin (chunk, buffer.numSamples - start);
+            const auto sourceIndex = buffer.sourceIndex + start;
+
+            roomSize.fillModulatedValues (0, sourceIndex, length, roomSizeValues.data());
+            damping.fillModulatedValues (0, sourceIndex, length, dampingValues.data());
+            width.fillModulatedValues (0, sourceIndex, length, widthValues.data());
+            freezeMode.fillModulatedValues (0, sourceIndex, length, freezeValues.data());
+
+            for (int c = 0; c < numChannels; ++c)
+                mix.fillModulatedValues (c, sourceIndex, length, mixValues.data() + (size_t) c * (size_t) chunk);
+
+            for (int c = 0; c < numChannels; ++c)
+                std::copy (buffer.channels[(size_t) c] + start, buffer.channels[(size_t) c] + start + length, wetData[c]);
+
+            // The framework reverb runs over each stretch of frames with the same
+            // settings at once: it works frame by frame inside, so a stretch gives
+            // what as many one-frame calls give. It only sets new smoothing targets
+            // when it is handed settings, and a target it already has changes
+            // nothing; so settings equal to the last ones are not handed over again.
+            for (int k = 0; k < length;)
+            {
+                reverbParameters.roomSize = roomSizeValues[(size_t) k];
+                reverbParameters.damping = dampingValues[(size_t) k];
+                reverbParameters.width = widthValues[(size_t) k];
+                reverbParameters.freezeMode = freezeValues[(size_t) k];
+
+                if (! sameSettings (reverbParameters, lastSetParameters))
+                {
+                    reverbProcessor.setParameters (reverbParameters);
+                    lastSetParameters = reverbParameters;
+                }
+
+                int end = k + 1;
+
+                while (end < length && roomSizeValues[(size_t) end] == reverbParameters.roomSize
+                       && dampingValues[(size_t) end] == reverbParameters.damping
+                       && widthValues[(size_t) end] == reverbParameters.width
+                       && freezeValues[(size_t) end] == reverbParameters.freezeMode)
+                    ++end;
+
+                if (framework)
+                {
+                    auto stretch = juce::dsp::AudioBlock<SampleType> (wetBuffer).getSubBlock ((size_t) k, (size_t) (end - k));
+                    reverbProcessor.process (juce::dsp::ProcessContextReplacing<SampleType> (stretch));
+                }
+
+                k = end;
+            }
+
+            for (int c = 0; c < numChannels; ++c)
+            {
+                auto* samples = buffer.channels[(size_t) c] + start;
+                const auto* wet = wetData[c];
+                const auto* mixes = mixValues.data() + (size_t) c * (size_t) chunk;
+
+                for (int k = 0; k < length; ++k)
+                {
+                    const auto t = (double) mixes[k];
+                    samples[k] = (SampleType) ((1.0 - t) * (double) samples[k] + t * (double) wet[k]);
+                }
+            }
+        }
+    }
+
+    ModulationParameter<SampleType> roomSize;
+    ModulationParameter<SampleType> damping;
+    ModulationParameter<SampleType> width;
+    ModulationParameter<SampleType> freezeMode;
+    ModulationParameter<SampleType> mix;   // wet share, per channel
+
+private:
+    /** Frame by frame, for a buffer whose channel count differs from the setup's. */
+    void processFrames (AudioBufferInfo<SampleType>& buffer)
     {
         const auto numChannels = (int) buffer.channels.size();
         const auto frameChannels = frameBuffer.getNumChannels();
@@ -115,13 +209,6 @@ public:
         }
     }
 
-    ModulationParameter<SampleType> roomSize;
-    ModulationParameter<SampleType> damping;
-    ModulationParameter<SampleType> width;
-    ModulationParameter<SampleType> freezeMode;
-    ModulationParameter<SampleType> mix;   // wet share, per channel
-
-private:
     /** True when b's modulated settings compare equal to a's (a NaN never does). */
     static bool sameSettings (const juce::Reverb::Parameters& a, const juce::Reverb::Parameters& b) noexcept
     {
@@ -132,7 +219,8 @@ private:
     juce::dsp::Reverb reverbProcessor;
     juce::Reverb::Parameters reverbParameters;
     juce::Reverb::Parameters lastSetParameters;   // the settings the framework holds
-    juce::AudioBuffer<SampleType> frameBuffer;
+    juce::AudioBuffer<SampleType> wetBuffer;     // one run's wet signal, per channel
+    juce::AudioBuffer<SampleType> frameBuffer;   // one frame, for processFrames
     std::vector<SampleType> roomSizeValues, dampingValues, widthValues, freezeValues;   // one run's settings
     std::vector<SampleType> mixValues;                                                  // one run's mix, per channel
 };
