@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -22,8 +23,10 @@ template <typename SampleType>
 class Bitcrush : public AudioEffect<SampleType>
 {
 public:
-    void setup (double sampleRate, int /*blockSize*/, int numChannels, int numModSources) override
+    void setup (double sampleRate, int blockSize, int numChannels, int numModSources) override
     {
+        bitValues.assign ((size_t) juce::jmax (1, blockSize), SampleType (0));
+
         bits.setup (sampleRate, numChannels, 16, SampleType (0.05), numModSources, 1);
         bits.minValue = 1;
         bits.maxValue = 16;
@@ -32,19 +35,31 @@ public:
     void processAudio (AudioBufferInfo<SampleType>& buffer) override
     {
         const auto numChannels = (int) buffer.channels.size();
+        const auto chunk = (int) bitValues.size();
+
+        if (chunk == 0)
+            return;   // not set up
 
         for (int channel = 0; channel < numChannels; ++channel)
         {
             auto* samples = buffer.channels[(size_t) channel];
 
-            for (int i = 0; i < buffer.numSamples; ++i)
-                samples[i] = quantise (samples[i], levelCountFor (bits.getNextModulatedParameterValue (channel, buffer.sourceIndex + i)));
+            // The bit depths for a run of samples first, then the run.
+            for (int start = 0; start < buffer.numSamples; start += chunk)
+            {
+                const auto length = juce::jmin (chunk, buffer.numSamples - start);
+                bits.fillModulatedValues (channel, buffer.sourceIndex + start, length, bitValues.data());
+
+                for (int k = 0; k < length; ++k)
+                    samples[start + k] = quantise (samples[start + k], levelCountFor (bitValues[(size_t) k]));
+            }
         }
     }
 
     ModulationParameter<SampleType> bits;   // bit depth, 1 .. 16
 
 private:
+    std::vector<SampleType> bitValues;   // one run's bit depths
     SampleType lastBitDepth = 0;
     SampleType lastLevelCount = 1;
 

@@ -45,6 +45,9 @@ public:
         holdCounters.assign ((size_t) juce::jmax (0, numChannels), SampleType (0));
         heldSamples.resize ((size_t) juce::jmax (0, numChannels));   // held samples survive a new setup
 
+        for (auto* values : { &rateValues, &preValues, &postValues })
+            values->assign ((size_t) juce::jmax (1, blockSize), SampleType (0));
+
         const auto cutoff = (SampleType) (juce::jmin (sampleRate / 2.0, 24000.0) - 1.0);
 
         for (auto* filter : { &preLowPass, &postLowPass })
@@ -75,53 +78,22 @@ public:
     void processAudio (AudioBufferInfo<SampleType>& buffer) override
     {
         const auto numChannels = buffer.channels.size();
-        const auto cutoffCap = spec.sampleRate * 0.5 - 1.0;
+        const auto chunk = (int) rateValues.size();
 
-        for (int i = 0; i < buffer.numSamples; ++i)
+        if (chunk == 0)
+            return;   // not set up
+
+        for (int start = 0; start < buffer.numSamples; start += chunk)
         {
-            // One reading per sample, shared by all channels.
-            const auto r = rate.getNextModulatedParameterValue (0, buffer.sourceIndex + i);
-            const auto pre = preFilter.getNextModulatedParameterValue (0, buffer.sourceIndex + i);
-            const auto post = postFilter.getNextModulatedParameterValue (0, buffer.sourceIndex + i);
+            // One reading per sample, shared by all channels: a run's values first.
+            const auto length = juce::jmin (chunk, buffer.numSamples - start);
+            rate.fillModulatedValues (0, buffer.sourceIndex + start, length, rateValues.data());
+            preFilter.fillModulatedValues (0, buffer.sourceIndex + start, length, preValues.data());
+            postFilter.fillModulatedValues (0, buffer.sourceIndex + start, length, postValues.data());
 
-            if (numChannels == 0)
-                continue;
-
-            // Both filters follow the hold rate. Setting a cutoff recomputes the
-            // coefficients (a tangent), so a cutoff the filter already has is not set again.
-            const auto preCutoff = (SampleType) juce::jmin (cutoffCap, (double) r * 0.5 * 0.8);
-            const auto postCutoff = preCutoff * SampleType (0.9);
-
-            if (preCutoff != preLowPass.getCutoffFrequency())
-                preLowPass.setCutoffFrequency (preCutoff);
-
-            if (postCutoff != postLowPass.getCutoffFrequency())
-                postLowPass.setCutoffFrequency (postCutoff);
-
-            const auto holdLength = (SampleType) juce::jmax (1.0, spec.sampleRate / (double) r);
-
-            for (size_t c = 0; c < numChannels; ++c)
-            {
-                auto& sample = buffer.channels[c][i];
-                const auto channel = (int) c;
-
-                const auto x = sample;
-                const auto lowPassed = preLowPass.processSample (channel, x);
-                const auto input = x * (1 - pre) + lowPassed * pre;
-
-                auto& counter = holdCounters[c];
-                counter += 1;
-
-                if (counter >= holdLength)
-                {
-                    heldSamples[c] = input;
-                    counter -= holdLength;   // the fraction carries over
-                }
-
-                const auto held = heldSamples[c];
-                const auto smoothed = postLowPass.processSample (channel, held);
-                sample = held * (1 - post) + smoothed * post;
-            }
+            if (numChannels > 0)
+                for (int k = 0; k < length; ++k)
+                    processFrame (buffer, start + k, rateValues[(size_t) k], preValues[(size_t) k], postValues[(size_t) k]);
         }
     }
 
@@ -130,6 +102,49 @@ public:
     ModulationParameter<SampleType> postFilter;   // share of the low-passed hold in the output
 
 private:
+    /** One frame of every channel at hold rate r with the filter shares pre and post. */
+    void processFrame (AudioBufferInfo<SampleType>& buffer, int i, SampleType r, SampleType pre, SampleType post) noexcept
+    {
+        const auto numChannels = buffer.channels.size();
+        const auto cutoffCap = spec.sampleRate * 0.5 - 1.0;
+
+        // Both filters follow the hold rate. Setting a cutoff recomputes the
+        // coefficients (a tangent), so a cutoff the filter already has is not set again.
+        const auto preCutoff = (SampleType) juce::jmin (cutoffCap, (double) r * 0.5 * 0.8);
+        const auto postCutoff = preCutoff * SampleType (0.9);
+
+        if (preCutoff != preLowPass.getCutoffFrequency())
+            preLowPass.setCutoffFrequency (preCutoff);
+
+        if (postCutoff != postLowPass.getCutoffFrequency())
+            postLowPass.setCutoffFrequency (postCutoff);
+
+        const auto holdLength = (SampleType) juce::jmax (1.0, spec.sampleRate / (double) r);
+
+        for (size_t c = 0; c < numChannels; ++c)
+        {
+            auto& sample = buffer.channels[c][i];
+            const auto channel = (int) c;
+
+            const auto x = sample;
+            const auto lowPassed = preLowPass.processSample (channel, x);
+            const auto input = x * (1 - pre) + lowPassed * pre;
+
+            auto& counter = holdCounters[c];
+            counter += 1;
+
+            if (counter >= holdLength)
+            {
+                heldSamples[c] = input;
+                counter -= holdLength;   // the fraction carries over
+            }
+
+            const auto held = heldSamples[c];
+            const auto smoothed = postLowPass.processSample (channel, held);
+            sample = held * (1 - post) + smoothed * post;
+        }
+    }
+
     template <typename Amounts, typename Sources>
     void setFilters (SampleType preValue, const Amounts& preAmounts, const Sources& preSources,
                      SampleType postValue, const Amounts& postAmounts, const Sources& postSources)
@@ -146,6 +161,7 @@ private:
             postFilter.setModulationSource (source, slot++);
     }
 
+    std::vector<SampleType> rateValues, preValues, postValues;   // one run's parameter values
     std::vector<SampleType> heldSamples;          // per channel
     std::vector<SampleType> holdCounters;         // per channel, samples since the last capture
     juce::dsp::ProcessSpec spec { 44100.0, 0, 0 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <vector>
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -37,6 +38,9 @@ public:
 
         const auto spec = this->makeProcessSpec (sampleRate, blockSize, numChannels);
 
+        for (auto* values : { &gainValues, &offsetValues, &mixValues })
+            values->assign ((size_t) juce::jmax (1, blockSize), SampleType (0));
+
         envelopeFollower.prepare (spec);
         envelopeFollower.setAttackTime (5);
         envelopeFollower.setReleaseTime (200);
@@ -49,22 +53,38 @@ public:
     void processAudio (AudioBufferInfo<SampleType>& buffer) override
     {
         const auto numChannels = (int) buffer.channels.size();
+        const auto chunk = (int) gainValues.size();
+
+        if (chunk == 0)
+            return;   // not set up
 
         for (int channel = 0; channel < numChannels; ++channel)
         {
             auto* samples = buffer.channels[(size_t) channel];
 
-            for (int i = 0; i < buffer.numSamples; ++i)
+            // The parameters' values for a run of samples first (the same values as
+            // one reading per sample), then the run itself.
+            for (int start = 0; start < buffer.numSamples; start += chunk)
             {
-                const auto x = samples[i];
-                const auto driven = gain.getNextModulatedParameterValue (channel, buffer.sourceIndex + i) * x;
-                const auto offsetAmount = offset.getNextModulatedParameterValue (channel, buffer.sourceIndex + i);
-                const auto envelope = envelopeFollower.processSample (channel, std::abs (driven) * offsetAmount);
-                const auto e = (double) (driven + envelope);
-                const auto a = (double) mix.getNextModulatedParameterValue (channel, buffer.sourceIndex + i);
-                const auto y = (SampleType) ((e / (1.0 + std::abs (e))) * a + (1.0 - a) * (double) x);
+                const auto length = juce::jmin (chunk, buffer.numSamples - start);
+                const auto sourceIndex = buffer.sourceIndex + start;
 
-                samples[i] = highPass.processSample (channel, y);
+                gain.fillModulatedValues (channel, sourceIndex, length, gainValues.data());
+                offset.fillModulatedValues (channel, sourceIndex, length, offsetValues.data());
+                mix.fillModulatedValues (channel, sourceIndex, length, mixValues.data());
+
+                for (int k = 0; k < length; ++k)
+                {
+                    auto& sample = samples[start + k];
+                    const auto x = sample;
+                    const auto driven = gainValues[(size_t) k] * x;
+                    const auto envelope = envelopeFollower.processSample (channel, std::abs (driven) * offsetValues[(size_t) k]);
+                    const auto e = (double) (driven + envelope);
+                    const auto a = (double) mixValues[(size_t) k];
+                    const auto y = (SampleType) ((e / (1.0 + std::abs (e))) * a + (1.0 - a) * (double) x);
+
+                    sample = highPass.processSample (channel, y);
+                }
             }
         }
     }
@@ -76,6 +96,7 @@ public:
 private:
     juce::dsp::BallisticsFilter<SampleType> envelopeFollower;
     juce::dsp::StateVariableTPTFilter<SampleType> highPass;
+    std::vector<SampleType> gainValues, offsetValues, mixValues;   // one run's parameter values
 };
 
 } // namespace Ondara

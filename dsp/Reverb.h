@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <vector>
+
 #include <juce_dsp/juce_dsp.h>
 
 #include "AudioEffect.h"
@@ -8,7 +11,7 @@
 namespace Ondara
 {
 
-/** The framework reverb, run fully wet one sample at a time with its settings
+/** The framework reverb, run fully wet with its settings
     modulatable per sample, blended with the dry signal by a per-channel mix.
 
     The framework processes stereo for a two-channel setup and mono for one channel;
@@ -35,45 +38,102 @@ public:
             parameter->maxValue = 1;
         }
 
+        for (auto* values : { &roomSizeValues, &dampingValues, &widthValues, &freezeValues })
+            values->assign ((size_t) juce::jmax (1, blockSize), SampleType (0));
+
+        mixValues.assign ((size_t) juce::jmax (0, numChannels) * (size_t) juce::jmax (1, blockSize), SampleType (0));
+
+        wetBuffer.setSize (juce::jmax (0, numChannels), juce::jmax (1, blockSize));
+
         if (frameBuffer.getNumChannels() != numChannels || frameBuffer.getNumSamples() != 1)
             frameBuffer.setSize (numChannels, 1);
 
         // Handing the fully wet settings over before the framework resets its gain
         // smoothing means no dry signal leaks into the wet path after a new setup.
         reverbProcessor.setParameters (reverbParameters);
+        lastSetParameters = reverbParameters;
         reverbProcessor.prepare (this->makeProcessSpec (sampleRate, blockSize, numChannels));
     }
 
     void processAudio (AudioBufferInfo<SampleType>& buffer) override
     {
         const auto numChannels = (int) buffer.channels.size();
-        const auto frameChannels = frameBuffer.getNumChannels();
-        const bool framework = (frameChannels == 1 || frameChannels == 2);
-        auto* const* frameData = frameBuffer.getArrayOfWritePointers();
 
-        juce::dsp::AudioBlock<SampleType> frame (frameBuffer);
-        juce::dsp::ProcessContextReplacing<SampleType> context (frame);
+        if (numChannels != wetBuffer.getNumChannels())
+            return processFrames (buffer);
 
-        for (int i = 0; i < buffer.numSamples; ++i)
+        const auto wetChannels = wetBuffer.getNumChannels();
+        const bool framework = (wetChannels == 1 || wetChannels == 2);
+        auto* const* wetData = wetBuffer.getArrayOfWritePointers();
+        const auto chunk = (int) roomSizeValues.size();
+
+        if (chunk == 0 || wetBuffer.getNumSamples() < chunk || numChannels > wetChannels
+            || mixValues.size() < (size_t) numChannels * (size_t) chunk)
+            return;   // not set up for this many channels
+
+        for (int start = 0; start < buffer.numSamples; start += chunk)
         {
-            reverbParameters.roomSize = roomSize.getNextModulatedParameterValue (0, buffer.sourceIndex + i);
-            reverbParameters.damping = damping.getNextModulatedParameterValue (0, buffer.sourceIndex + i);
-            reverbParameters.width = width.getNextModulatedParameterValue (0, buffer.sourceIndex + i);
-            reverbParameters.freezeMode = freezeMode.getNextModulatedParameterValue (0, buffer.sourceIndex + i);
-            reverbProcessor.setParameters (reverbParameters);
+            // A run's setting values first (one reading per sample, as before).
+            const auto length = juce::jmin (chunk, buffer.numSamples - start);
+            const auto sourceIndex = buffer.sourceIndex + start;
+
+            roomSize.fillModulatedValues (0, sourceIndex, length, roomSizeValues.data());
+            damping.fillModulatedValues (0, sourceIndex, length, dampingValues.data());
+            width.fillModulatedValues (0, sourceIndex, length, widthValues.data());
+            freezeMode.fillModulatedValues (0, sourceIndex, length, freezeValues.data());
 
             for (int c = 0; c < numChannels; ++c)
-                frameData[c][0] = buffer.channels[(size_t) c][i];
+                mix.fillModulatedValues (c, sourceIndex, length, mixValues.data() + (size_t) c * (size_t) chunk);
 
-            if (framework)
-                reverbProcessor.process (context);
+            for (int c = 0; c < numChannels; ++c)
+                std::copy (buffer.channels[(size_t) c] + start, buffer.channels[(size_t) c] + start + length, wetData[c]);
+
+            // The framework reverb runs over each stretch of frames with the same
+            // settings at once: it works frame by frame inside, so a stretch gives
+            // what as many one-frame calls give. It only sets new smoothing targets
+            // when it is handed settings, and a target it already has changes
+            // nothing; so settings equal to the last ones are not handed over again.
+            for (int k = 0; k < length;)
+            {
+                reverbParameters.roomSize = roomSizeValues[(size_t) k];
+                reverbParameters.damping = dampingValues[(size_t) k];
+                reverbParameters.width = widthValues[(size_t) k];
+                reverbParameters.freezeMode = freezeValues[(size_t) k];
+
+                if (! sameSettings (reverbParameters, lastSetParameters))
+                {
+                    reverbProcessor.setParameters (reverbParameters);
+                    lastSetParameters = reverbParameters;
+                }
+
+                int end = k + 1;
+
+                while (end < length && roomSizeValues[(size_t) end] == reverbParameters.roomSize
+                       && dampingValues[(size_t) end] == reverbParameters.damping
+                       && widthValues[(size_t) end] == reverbParameters.width
+                       && freezeValues[(size_t) end] == reverbParameters.freezeMode)
+                    ++end;
+
+                if (framework)
+                {
+                    auto stretch = juce::dsp::AudioBlock<SampleType> (wetBuffer).getSubBlock ((size_t) k, (size_t) (end - k));
+                    reverbProcessor.process (juce::dsp::ProcessContextReplacing<SampleType> (stretch));
+                }
+
+                k = end;
+            }
 
             for (int c = 0; c < numChannels; ++c)
             {
-                auto& sample = buffer.channels[(size_t) c][i];
-                const auto t = (double) mix.getNextModulatedParameterValue (c, buffer.sourceIndex + i);
-                const auto wet = (double) frameData[c][0];
-                sample = (SampleType) ((1.0 - t) * (double) sample + t * wet);
+                auto* samples = buffer.channels[(size_t) c] + start;
+                const auto* wet = wetData[c];
+                const auto* mixes = mixValues.data() + (size_t) c * (size_t) chunk;
+
+                for (int k = 0; k < length; ++k)
+                {
+                    const auto t = (double) mixes[k];
+                    samples[k] = (SampleType) ((1.0 - t) * (double) samples[k] + t * (double) wet[k]);
+                }
             }
         }
     }
@@ -85,9 +145,84 @@ public:
     ModulationParameter<SampleType> mix;   // wet share, per channel
 
 private:
+    /** Frame by frame, for a buffer whose channel count differs from the setup's. */
+    void processFrames (AudioBufferInfo<SampleType>& buffer)
+    {
+        const auto numChannels = (int) buffer.channels.size();
+        const auto frameChannels = frameBuffer.getNumChannels();
+        const bool framework = (frameChannels == 1 || frameChannels == 2);
+        auto* const* frameData = frameBuffer.getArrayOfWritePointers();
+
+        juce::dsp::AudioBlock<SampleType> frame (frameBuffer);
+        juce::dsp::ProcessContextReplacing<SampleType> context (frame);
+
+        const auto chunk = (int) roomSizeValues.size();
+
+        if (chunk == 0 || mixValues.size() < (size_t) numChannels * (size_t) chunk)
+            return;   // not set up for this many channels
+
+        for (int start = 0; start < buffer.numSamples; start += chunk)
+        {
+            // A run's setting values first (one reading per sample, as before), then the run.
+            const auto length = juce::jmin (chunk, buffer.numSamples - start);
+            const auto sourceIndex = buffer.sourceIndex + start;
+
+            roomSize.fillModulatedValues (0, sourceIndex, length, roomSizeValues.data());
+            damping.fillModulatedValues (0, sourceIndex, length, dampingValues.data());
+            width.fillModulatedValues (0, sourceIndex, length, widthValues.data());
+            freezeMode.fillModulatedValues (0, sourceIndex, length, freezeValues.data());
+
+            for (int c = 0; c < numChannels; ++c)
+                mix.fillModulatedValues (c, sourceIndex, length, mixValues.data() + (size_t) c * (size_t) chunk);
+
+            for (int k = 0; k < length; ++k)
+            {
+                const auto i = start + k;
+                reverbParameters.roomSize = roomSizeValues[(size_t) k];
+                reverbParameters.damping = dampingValues[(size_t) k];
+                reverbParameters.width = widthValues[(size_t) k];
+                reverbParameters.freezeMode = freezeValues[(size_t) k];
+
+                // The framework only sets new smoothing targets here, and a target it
+                // already has changes nothing; so settings equal to the last ones handed
+                // over are not handed over again.
+                if (! sameSettings (reverbParameters, lastSetParameters))
+                {
+                    reverbProcessor.setParameters (reverbParameters);
+                    lastSetParameters = reverbParameters;
+                }
+
+                for (int c = 0; c < numChannels; ++c)
+                    frameData[c][0] = buffer.channels[(size_t) c][i];
+
+                if (framework)
+                    reverbProcessor.process (context);
+
+                for (int c = 0; c < numChannels; ++c)
+                {
+                    auto& sample = buffer.channels[(size_t) c][i];
+                    const auto t = (double) mixValues[(size_t) c * (size_t) chunk + (size_t) k];
+                    const auto wet = (double) frameData[c][0];
+                    sample = (SampleType) ((1.0 - t) * (double) sample + t * wet);
+                }
+            }
+        }
+    }
+
+    /** True when b's modulated settings compare equal to a's (a NaN never does). */
+    static bool sameSettings (const juce::Reverb::Parameters& a, const juce::Reverb::Parameters& b) noexcept
+    {
+        return a.roomSize == b.roomSize && a.damping == b.damping && a.width == b.width
+            && a.freezeMode == b.freezeMode && a.wetLevel == b.wetLevel && a.dryLevel == b.dryLevel;
+    }
+
     juce::dsp::Reverb reverbProcessor;
     juce::Reverb::Parameters reverbParameters;
-    juce::AudioBuffer<SampleType> frameBuffer;
+    juce::Reverb::Parameters lastSetParameters;   // the settings the framework holds
+    juce::AudioBuffer<SampleType> wetBuffer;     // one run's wet signal, per channel
+    juce::AudioBuffer<SampleType> frameBuffer;   // one frame, for processFrames
+    std::vector<SampleType> roomSizeValues, dampingValues, widthValues, freezeValues;   // one run's settings
+    std::vector<SampleType> mixValues;                                                  // one run's mix, per channel
 };
 
 } // namespace Ondara

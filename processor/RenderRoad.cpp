@@ -303,9 +303,10 @@ void HalcyraAudioProcessor::feedLfos (int numRenderSamples)
         m.lfo.oscillator.waveform = waveformForShape ((int) raw (m.shape));
         m.lfo.prepareModulationBuffer (numRenderSamples);
 
+        // The modulator's buffer now holds the block's raw values; they are smoothed in place.
         auto* samples = m.lfo.buffer.data();
         for (int i = 0; i < numRenderSamples; ++i)
-            samples[i] = lfoSmoother.processSample (m.channel, m.lfo.getModulationSample (i));
+            samples[i] = lfoSmoother.processSample (m.channel, samples[i]);
 
         samplerLoader.updateAdsr (raw (m.attack), raw (m.decay), raw (m.sustain) / 100.0f, raw (m.release), m.channel);
     }
@@ -353,11 +354,22 @@ void HalcyraAudioProcessor::followOutputLevel (const AudioBuffer<float>& buffer)
     const auto* left = buffer.getReadPointer (0);
     const auto* right = buffer.getReadPointer (1);
 
-    for (int s = 0; s < buffer.getNumSamples(); ++s)
+    const int numSamples = buffer.getNumSamples();
+
+    if (numSamples <= 0)
+        return;
+
+    // The follower runs over every sample; the meters show where it ends the block.
+    float followedLeft = 0.0f, followedRight = 0.0f;
+
+    for (int s = 0; s < numSamples; ++s)
     {
-        levelLeft = Decibels::gainToDecibels (levelFollower.processSample (0, left[s]), -100.0f);
-        levelRight = Decibels::gainToDecibels (levelFollower.processSample (1, right[s]), -100.0f);
+        followedLeft = levelFollower.processSample (0, left[s]);
+        followedRight = levelFollower.processSample (1, right[s]);
     }
+
+    levelLeft = Decibels::gainToDecibels (followedLeft, -100.0f);
+    levelRight = Decibels::gainToDecibels (followedRight, -100.0f);
 }
 
 //==============================================================================
