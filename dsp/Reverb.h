@@ -77,34 +77,17 @@ public:
             const auto length = juce::jmin (chunk, buffer.numSamples - start);
             const auto sourceIndex = buffer.sourceIndex + start;
 
-            roomSize.fillModulatedValues (0, sourceIndex, length, roomSizeValues.data());
-            damping.fillModulatedValues (0, sourceIndex, length, dampingValues.data());
-            width.fillModulatedValues (0, sourceIndex, length, widthValues.data());
-            freezeMode.fillModulatedValues (0, sourceIndex, length, freezeValues.data());
-
-            for (int c = 0; c < numChannels; ++c)
-                mix.fillModulatedValues (c, sourceIndex, length, mixValues.data() + (size_t) c * (size_t) chunk);
+            fillRunValues (sourceIndex, length, numChannels, chunk);
 
             for (int c = 0; c < numChannels; ++c)
                 std::copy (buffer.channels[(size_t) c] + start, buffer.channels[(size_t) c] + start + length, wetData[c]);
 
             // The framework reverb runs over each stretch of frames with the same
             // settings at once: it works frame by frame inside, so a stretch gives
-            // what as many one-frame calls give. It only sets new smoothing targets
-            // when it is handed settings, and a target it already has changes
-            // nothing; so settings equal to the last ones are not handed over again.
+            // what as many one-frame calls give.
             for (int k = 0; k < length;)
             {
-                reverbParameters.roomSize = roomSizeValues[(size_t) k];
-                reverbParameters.damping = dampingValues[(size_t) k];
-                reverbParameters.width = widthValues[(size_t) k];
-                reverbParameters.freezeMode = freezeValues[(size_t) k];
-
-                if (! sameSettings (reverbParameters, lastSetParameters))
-                {
-                    reverbProcessor.setParameters (reverbParameters);
-                    lastSetParameters = reverbParameters;
-                }
+                applySettingsAt (k);
 
                 int end = k + 1;
 
@@ -167,30 +150,12 @@ private:
             const auto length = juce::jmin (chunk, buffer.numSamples - start);
             const auto sourceIndex = buffer.sourceIndex + start;
 
-            roomSize.fillModulatedValues (0, sourceIndex, length, roomSizeValues.data());
-            damping.fillModulatedValues (0, sourceIndex, length, dampingValues.data());
-            width.fillModulatedValues (0, sourceIndex, length, widthValues.data());
-            freezeMode.fillModulatedValues (0, sourceIndex, length, freezeValues.data());
-
-            for (int c = 0; c < numChannels; ++c)
-                mix.fillModulatedValues (c, sourceIndex, length, mixValues.data() + (size_t) c * (size_t) chunk);
+            fillRunValues (sourceIndex, length, numChannels, chunk);
 
             for (int k = 0; k < length; ++k)
             {
                 const auto i = start + k;
-                reverbParameters.roomSize = roomSizeValues[(size_t) k];
-                reverbParameters.damping = dampingValues[(size_t) k];
-                reverbParameters.width = widthValues[(size_t) k];
-                reverbParameters.freezeMode = freezeValues[(size_t) k];
-
-                // The framework only sets new smoothing targets here, and a target it
-                // already has changes nothing; so settings equal to the last ones handed
-                // over are not handed over again.
-                if (! sameSettings (reverbParameters, lastSetParameters))
-                {
-                    reverbProcessor.setParameters (reverbParameters);
-                    lastSetParameters = reverbParameters;
-                }
+                applySettingsAt (k);
 
                 for (int c = 0; c < numChannels; ++c)
                     frameData[c][0] = buffer.channels[(size_t) c][i];
@@ -206,6 +171,36 @@ private:
                     sample = (SampleType) ((1.0 - t) * (double) sample + t * wet);
                 }
             }
+        }
+    }
+
+    /** One run's setting values and per-channel mix values, one reading per sample. */
+    void fillRunValues (int sourceIndex, int length, int numChannels, int chunk)
+    {
+        roomSize.fillModulatedValues (0, sourceIndex, length, roomSizeValues.data());
+        damping.fillModulatedValues (0, sourceIndex, length, dampingValues.data());
+        width.fillModulatedValues (0, sourceIndex, length, widthValues.data());
+        freezeMode.fillModulatedValues (0, sourceIndex, length, freezeValues.data());
+
+        for (int c = 0; c < numChannels; ++c)
+            mix.fillModulatedValues (c, sourceIndex, length, mixValues.data() + (size_t) c * (size_t) chunk);
+    }
+
+    /** Takes frame k's settings of the run into reverbParameters and hands them
+        to the framework reverb. It only sets new smoothing targets when handed
+        settings, and a target it already has changes nothing; so settings equal
+        to the last ones handed over are not handed over again. */
+    void applySettingsAt (int k)
+    {
+        reverbParameters.roomSize = roomSizeValues[(size_t) k];
+        reverbParameters.damping = dampingValues[(size_t) k];
+        reverbParameters.width = widthValues[(size_t) k];
+        reverbParameters.freezeMode = freezeValues[(size_t) k];
+
+        if (! sameSettings (reverbParameters, lastSetParameters))
+        {
+            reverbProcessor.setParameters (reverbParameters);
+            lastSetParameters = reverbParameters;
         }
     }
 
