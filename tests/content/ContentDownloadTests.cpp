@@ -18,19 +18,7 @@ using PlinkoraTest::ZipEntryText;
 
 namespace
 {
-const std::vector<ZipEntryText> content {
-    { "MANIFEST.txt", "Typewriter.xml\nTypewriter/key.wav\n" },
-    { "Typewriter.xml", "<PATCH/>" },
-    { "Typewriter/", "" },
-    { "Typewriter/key.wav", "RIFF" },
-};
-
-LoopbackHttpServer::Response serve (MemoryBlock body)
-{
-    LoopbackHttpServer::Response response;
-    response.body = std::move (body);
-    return response;
-}
+const auto& content = PlinkoraTest::smallContentEntries();
 
 /** The same response, sent in four pieces a little apart, so that the
     download is still running when progress is polled. */
@@ -88,7 +76,7 @@ TEST_F (ContentDownload, WithNoServerNothingIsFetchedAndNoArchiveIsLeft)
 TEST_F (ContentDownload, AGoodArchiveIsUnpackedIntoTheSampleFolderAndDeleted)
 {
     const auto zip = PlinkoraTest::makeZip (content);
-    LoopbackHttpServer server (slowly (serve (zip)));
+    LoopbackHttpServer server (slowly (LoopbackHttpServer::Response::withBody (zip)));
 
     ASSERT_TRUE (download (server.getUrl()));
 
@@ -120,7 +108,7 @@ TEST_F (ContentDownload, ASecondDownloadOverwritesTheFirst)
 {
     for (const char* version : { "first", "second" })
     {
-        LoopbackHttpServer server (serve (PlinkoraTest::makeZip ({ { "Typewriter.xml", version } })));
+        LoopbackHttpServer server (LoopbackHttpServer::Response::withBody (PlinkoraTest::makeZip ({ { "Typewriter.xml", version } })));
         ASSERT_TRUE (download (server.getUrl()));
         EXPECT_EQ (samples().getChildFile ("Typewriter.xml").loadFileAsString(), version);
     }
@@ -128,7 +116,7 @@ TEST_F (ContentDownload, ASecondDownloadOverwritesTheFirst)
 
 TEST_F (ContentDownload, AnArchiveWithoutALengthStillArrives)
 {
-    auto response = slowly (serve (PlinkoraTest::makeZip (content)));
+    auto response = slowly (LoopbackHttpServer::Response::withBody (PlinkoraTest::makeZip (content)));
     response.sendContentLength = false;
     LoopbackHttpServer server (response);
 
@@ -145,16 +133,16 @@ TEST_F (ContentDownload, AFailedTransferReportsItsCodeAndUnpacksNothing)
 {
     const auto zip = PlinkoraTest::makeZip (content);
 
-    auto notFound = serve (PlinkoraTest::makeZip (content));
+    auto notFound = LoopbackHttpServer::Response::withBody (PlinkoraTest::makeZip (content));
     notFound.status = 404;
 
-    auto serverError = serve (MemoryBlock ("oops", 4));
+    auto serverError = LoopbackHttpServer::Response::withBody (MemoryBlock ("oops", 4));
     serverError.status = 500;
 
-    auto cutShort = serve (zip);
+    auto cutShort = LoopbackHttpServer::Response::withBody (zip);
     cutShort.bodyBytesToSend = (int) zip.getSize() / 2;
 
-    auto stalled = serve (zip);
+    auto stalled = LoopbackHttpServer::Response::withBody (zip);
     stalled.bodyBytesToSend = (int) zip.getSize() / 2;
     stalled.holdConnectionOpen = true;
 
@@ -190,7 +178,7 @@ TEST_F (ContentDownload, AFailedTransferReportsItsCodeAndUnpacksNothing)
 
 TEST_F (ContentDownload, ABodyThatIsNoZipStillCountsAsDownloaded)
 {
-    LoopbackHttpServer server (serve (MemoryBlock ("this is not a zip", 17)));
+    LoopbackHttpServer server (LoopbackHttpServer::Response::withBody (MemoryBlock ("this is not a zip", 17)));
 
     EXPECT_TRUE (download (server.getUrl()));
 
@@ -201,7 +189,7 @@ TEST_F (ContentDownload, ABodyThatIsNoZipStillCountsAsDownloaded)
 
 TEST_F (ContentDownload, EntriesLeavingTheFolderStopTheUnpacking)
 {
-    LoopbackHttpServer server (serve (PlinkoraTest::makeZip ({ { "inside.txt", "in" },
+    LoopbackHttpServer server (LoopbackHttpServer::Response::withBody (PlinkoraTest::makeZip ({ { "inside.txt", "in" },
                                                                { "../outside.txt", "out" },
                                                                { "later.txt", "never" } })));
 
@@ -219,7 +207,7 @@ TEST_F (ContentDownload, SymbolicLinkEntriesAreSkipped)
     const auto secret = home.getHome().getChildFile ("secret");
     secret.createDirectory();
 
-    LoopbackHttpServer server (serve (PlinkoraTest::makeZipWithLink ({ { "Typewriter.xml", "<PATCH/>" } }, "link", secret)));
+    LoopbackHttpServer server (LoopbackHttpServer::Response::withBody (PlinkoraTest::makeZipWithLink ({ { "Typewriter.xml", "<PATCH/>" } }, "link", secret)));
 
     EXPECT_TRUE (download (server.getUrl()));
 

@@ -15,25 +15,13 @@ using PlinkoraTest::LoopbackHttpServer;
 
 namespace
 {
-const std::vector<PlinkoraTest::ZipEntryText> content {
-    { "MANIFEST.txt", "Typewriter.xml\nTypewriter/key.wav\n" },
-    { "Typewriter.xml", "<PATCH/>" },
-    { "Typewriter/", "" },
-    { "Typewriter/key.wav", "RIFF" },
-};
-
-LoopbackHttpServer::Response serve (MemoryBlock body)
-{
-    LoopbackHttpServer::Response response;
-    response.body = std::move (body);
-    return response;
-}
+const auto& content = PlinkoraTest::smallContentEntries();
 
 /** Sends the first part of the archive, then stays silent with the
     connection open: a download that only ends when it is given up. */
 LoopbackHttpServer::Response stallingHalfway()
 {
-    auto response = serve (PlinkoraTest::makeZip (content));
+    auto response = LoopbackHttpServer::Response::withBody (PlinkoraTest::makeZip (content));
     response.bodyBytesToSend = (int) response.body.getSize() / 2;
     response.holdConnectionOpen = true;
     return response;
@@ -81,7 +69,7 @@ TEST_F (ContentDownloadTask, ASuccessfulDownloadValidatesTheFolderAndReportsNoFa
 {
     ASSERT_FALSE (processor->sampleDownloader.validateFiles (false));
 
-    LoopbackHttpServer server (serve (PlinkoraTest::makeZip (content)));
+    LoopbackHttpServer server (LoopbackHttpServer::Response::withBody (PlinkoraTest::makeZip (content)));
     processor->setContentUrl (server.getUrl());
 
     FailureReports failures;
@@ -108,10 +96,10 @@ TEST_F (ContentDownloadTask, AFailedDownloadOrCheckReportsOnceOnTheMessageThread
     auto withoutTheSample = content;
     withoutTheSample.pop_back();
 
-    auto notFound = serve (PlinkoraTest::makeZip (content));
+    auto notFound = LoopbackHttpServer::Response::withBody (PlinkoraTest::makeZip (content));
     notFound.status = 404;
 
-    auto cutShort = serve (PlinkoraTest::makeZip (content));
+    auto cutShort = LoopbackHttpServer::Response::withBody (PlinkoraTest::makeZip (content));
     cutShort.bodyBytesToSend = (int) cutShort.body.getSize() / 2;
 
     const Case cases[] = {
@@ -119,7 +107,7 @@ TEST_F (ContentDownloadTask, AFailedDownloadOrCheckReportsOnceOnTheMessageThread
         { "404", [&] { return std::make_unique<LoopbackHttpServer> (notFound); } },
         { "cut short", [&] { return std::make_unique<LoopbackHttpServer> (cutShort); } },
         { "archive misses a manifest entry",
-          [&] { return std::make_unique<LoopbackHttpServer> (serve (PlinkoraTest::makeZip (withoutTheSample))); } },
+          [&] { return std::make_unique<LoopbackHttpServer> (LoopbackHttpServer::Response::withBody (PlinkoraTest::makeZip (withoutTheSample))); } },
     };
 
     for (const auto& c : cases)
@@ -165,7 +153,7 @@ TEST_F (ContentDownloadTask, OnlyOneDownloadRunsAtATime)
     EXPECT_EQ (first.count, 1);
     EXPECT_EQ (second.count, 0);
 
-    LoopbackHttpServer good (serve (PlinkoraTest::makeZip (content)));
+    LoopbackHttpServer good (LoopbackHttpServer::Response::withBody (PlinkoraTest::makeZip (content)));
     processor->setContentUrl (good.getUrl());
     EXPECT_TRUE (processor->startContentDownload (second.callback()));
     ASSERT_TRUE (waitUntilFinished());

@@ -23,6 +23,14 @@ public:
         int bodyBytesToSend = -1;       // >= 0: send only this much of the body ...
         bool holdConnectionOpen = false; // ... then stay silent until the server stops, or close
         bool answerNothing = false;     // accept and read the request, then send nothing until the server stops
+
+        /** A 200 answer carrying the body, sent whole with its length. */
+        static Response withBody (juce::MemoryBlock body)
+        {
+            Response response;
+            response.body = std::move (body);
+            return response;
+        }
     };
 
     explicit LoopbackHttpServer (Response response);

@@ -50,4 +50,15 @@ juce::String manifestFor (const std::vector<ZipEntryText>& entries)
 
     return lines.joinIntoString ("\n");
 }
+
+const std::vector<ZipEntryText>& smallContentEntries()
+{
+    static const std::vector<ZipEntryText> entries {
+        { "MANIFEST.txt", "Typewriter.xml\nTypewriter/key.wav\n" },
+        { "Typewriter.xml", "<PATCH/>" },
+        { "Typewriter/", "" },
+        { "Typewriter/key.wav", "RIFF" },
+    };
+    return entries;
+}
 }

@@ -20,4 +20,8 @@ juce::MemoryBlock makeZipWithLink (const std::vector<ZipEntryText>& entries,
 
 /** A manifest listing every entry that is a file, one per line. */
 juce::String manifestFor (const std::vector<ZipEntryText>& entries);
+
+/** The smallest content archive's entries that validate: a manifest, one
+    description and one sample file in a folder of its own. */
+const std::vector<ZipEntryText>& smallContentEntries();
 }
