@@ -13,20 +13,8 @@ set -euo pipefail
 
 # The Standalone's window goes on the shared X display, where it would lie on
 # top of other tests' windows (whose screenshots then miss what they look
-# for). The tests' windows take turns with the display through one lock file
-# between processes, a POSIX record lock as the framework's InterProcessLock
-# takes it (see standalone_window_test.sh). Run again while holding it.
-if [ -z "${PLINKORA_HOLDS_DISPLAY_TURN:-}" ]; then
-    LOCK_DIR=/var/tmp
-    [ -d "$LOCK_DIR" ] || LOCK_DIR=/tmp
-    export PLINKORA_HOLDS_DISPLAY_TURN=1
-    exec python3 -c '
-import fcntl, subprocess, sys
-with open(sys.argv[1], "a") as lock:
-    fcntl.lockf(lock, fcntl.LOCK_EX)
-    sys.exit(subprocess.call(sys.argv[2:]))
-' "$LOCK_DIR/PlinkoraTestDisplayFocus" bash "$0" "$@"
-fi
+# for): take the display's turn first.
+source "$(dirname "$0")/display_turn.sh" "$0" "$@"
 
 SOURCE="$(realpath "$1")"
 START="$(realpath "$2")"

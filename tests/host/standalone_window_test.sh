@@ -7,20 +7,8 @@
 set -uo pipefail
 APP="$1"
 
-# The tests' windows take turns with the display (its keyboard focus, what
-# lies on top) through one lock file between processes, a POSIX record lock as
-# the framework's InterProcessLock takes it. Run again while holding it.
-if [ -z "${PLINKORA_HOLDS_DISPLAY_TURN:-}" ]; then
-    LOCK_DIR=/var/tmp
-    [ -d "$LOCK_DIR" ] || LOCK_DIR=/tmp
-    export PLINKORA_HOLDS_DISPLAY_TURN=1
-    exec python3 -c '
-import fcntl, subprocess, sys
-with open(sys.argv[1], "a") as lock:
-    fcntl.lockf(lock, fcntl.LOCK_EX)
-    sys.exit(subprocess.call(sys.argv[2:]))
-' "$LOCK_DIR/PlinkoraTestDisplayFocus" bash "$0" "$@"
-fi
+# The window goes on the shared X display: take the display's turn first.
+source "$(dirname "$0")/display_turn.sh" "$0" "$@"
 
 if [ -z "${DISPLAY:-}" ]; then
     echo "needs an X display with a window manager (scripts/test.sh provides one)"
