@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "content/MessageWindow.h"
+#include "support/DisplayTurn.h"
 #include "support/MessageLoop.h"
 
 #include <optional>
@@ -234,6 +235,7 @@ TEST (MessageWindow, KeysTypedIntoTheEditorWindowAnswerTheDialog)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        PlinkoraTest::ScopedDisplayTurn displayTurn;
         auto editor = std::make_unique<Component>();
         editor->setSize (820, 600);
         editor->addToDesktop (0);

@@ -1,6 +1,7 @@
 #include "support/PresetFixture.h"
 
 #include "content/MessageWindow.h"
+#include "support/DisplayTurn.h"
 #include "support/MessageLoop.h"
 #include "support/StdoutCapture.h"
 
@@ -105,6 +106,7 @@ TEST_F (PresetSave, WhenTheAddedExtensionNamesAnExistingPresetTheSaveAsksFirst)
 {
     const auto existing = userFolder().getChildFile ("Mine.PlinkoraPreset");
 
+    PlinkoraTest::ScopedDisplayTurn displayTurn;
     Editor editor;
     editor.addToDesktop (0);
     editor.setVisible (true);

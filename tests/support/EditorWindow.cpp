@@ -7,23 +7,13 @@ using namespace juce;
 
 namespace PlinkoraTest
 {
-namespace
-{
-    // The lock every test window of this suite takes its turn on the display with.
-    InterProcessLock& displayFocusLock()
-    {
-        static InterProcessLock lock ("PlinkoraTestDisplayFocus");
-        return lock;
-    }
-}
-
 EditorWindow::EditorWindow (HalcyraAudioProcessor& processor)
     : EditorWindow (processor, 0)
 {
 }
 
 EditorWindow::EditorWindow (HalcyraAudioProcessor& processor, int msInHiddenFrame)
-    : displayTurn (std::make_unique<InterProcessLock::ScopedLockType> (displayFocusLock()))
+    : displayTurn (std::make_unique<ScopedDisplayTurn>())
 {
     auto* made = processor.createEditorIfNeeded();
     editorComponent.reset (dynamic_cast<HalcyraAudioProcessorEditor*> (made));

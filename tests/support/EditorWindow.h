@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/DisplayTurn.h"
+
 #include "processor/PluginProcessor.h"
 #include "ui/PluginEditor.h"
 
@@ -60,7 +62,7 @@ private:
     void mouseEvent (juce::Point<float> position, juce::ModifierKeys buttons);
     juce::Point<float> lastPosition;
 
-    std::unique_ptr<juce::InterProcessLock::ScopedLockType> displayTurn;
+    std::unique_ptr<ScopedDisplayTurn> displayTurn;
     std::unique_ptr<juce::Component> hostWindow;
     std::unique_ptr<HalcyraAudioProcessorEditor> editorComponent;
 };

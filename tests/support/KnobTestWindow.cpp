@@ -6,17 +6,8 @@ using namespace juce;
 
 namespace PlinkoraTest
 {
-namespace
-{
-    juce::InterProcessLock& displayFocusLock()
-    {
-        static juce::InterProcessLock lock ("PlinkoraTestDisplayFocus");
-        return lock;
-    }
-}
-
 KnobTestWindow::KnobTestWindow (int width, int height)
-    : focusTurn (std::make_unique<InterProcessLock::ScopedLockType> (displayFocusLock()))
+    : focusTurn (std::make_unique<ScopedDisplayTurn>())
 {
     // Clear of the display's middle, where its own pointer rests: framework
     // code that asks where the pointer is (menus tracking hover) finds it

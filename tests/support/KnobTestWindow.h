@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/DisplayTurn.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -30,7 +32,7 @@ public:
     juce::Image snapshot();
 
 private:
-    std::unique_ptr<juce::InterProcessLock::ScopedLockType> focusTurn;
+    std::unique_ptr<ScopedDisplayTurn> focusTurn;
 };
 
 /** The mouse of a window: each call hands the window's peer one mouse event,

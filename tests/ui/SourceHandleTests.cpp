@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/DisplayTurn.h"
 #include "support/ImageProbe.h"
 #include "support/MessageLoop.h"
 #include "ui/ModulationSourceDragger.h"
@@ -60,8 +61,9 @@ TEST (SourceHandleDrawing, FourWayArrowSpansTheSmallerSideCentred)
 
 namespace
 {
-/** A window that is a drag-and-drop container holding one handle. */
-struct HandleWindow : Component, DragAndDropContainer
+/** A window that is a drag-and-drop container holding one handle. It holds
+    the display's turn (a base, so for as long as the window is on it). */
+struct HandleWindow : private PlinkoraTest::ScopedDisplayTurn, Component, DragAndDropContainer
 {
     HandleWindow()
     {

@@ -1,0 +1,19 @@
+#include "DisplayTurn.h"
+
+namespace PlinkoraTest
+{
+namespace
+{
+    // One lock object for the whole process: POSIX record locks belong to the
+    // process, so two objects of the same name would release each other's turn.
+    juce::InterProcessLock& displayLock()
+    {
+        static juce::InterProcessLock lock (ScopedDisplayTurn::lockName);
+        return lock;
+    }
+}
+
+ScopedDisplayTurn::ScopedDisplayTurn() : turn (displayLock()) {}
+
+ScopedDisplayTurn::~ScopedDisplayTurn() = default;
+}
