@@ -34,9 +34,8 @@ fi
 sanitizer_run() {
     local name="$1" sanitizers="$2" jobs="$3" dir="$BUILD_DIR/$1"
     mkdir -p "$dir"
-    if ! { cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DPLINKORA_TESTS_ONLY=ON \
-               -DPLINKORA_SANITIZERS="$sanitizers" \
-           && cmake --build "$dir" --parallel "$jobs"; } > "$dir/build.log" 2>&1; then
+    if ! PLINKORA_BUILD_DIR="$dir" PLINKORA_JOBS="$jobs" bash "$ROOT/scripts/build.sh" \
+             -DPLINKORA_TESTS_ONLY=ON -DPLINKORA_SANITIZERS="$sanitizers" > "$dir/build.log" 2>&1; then
         echo "The $name build failed:" > "$dir/ctest.log"
         tail -n 40 "$dir/build.log" >> "$dir/ctest.log"
         return 1
