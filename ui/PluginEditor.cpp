@@ -251,7 +251,23 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (HalcyraAudioProcessor&
     // 14, 15. The scroll bar and the on-screen keyboard playing the processor's MPE instrument.
     addAndMakeVisible (scrollBar);
 
-    keyboard = std::make_unique<MPEKeyboardComponent> (audioProcessor.mpeInstrument, KeyboardComponentBase::horizontalKeyboard);
+    // The framework's MPE keyboard has no channel assigner while its
+    // instrument has no zone, and a press on a key then dereferences it. The
+    // zone comes with the first instrument load, which waits for the audio to
+    // run (a Standalone without a sound card never loads one) or for the
+    // content download. Until then the instrument gets the zone every load
+    // sets: the lower zone of 15 member channels, 48 semitones of per-note
+    // bend, 2 on the master channel. The same layout set again later changes
+    // nothing and releases no note that sounds.
+    auto& instrument = audioProcessor.mpeInstrument;
+    if (! instrument.isLegacyModeEnabled() && ! instrument.getZoneLayout().isActive())
+    {
+        MPEZoneLayout layout;
+        layout.setLowerZone (15, 48, 2);
+        instrument.setZoneLayout (layout);
+    }
+
+    keyboard = std::make_unique<MPEKeyboardComponent> (instrument, KeyboardComponentBase::horizontalKeyboard);
     addAndMakeVisible (*keyboard);
     keyboard->setUseMouseSourcePressureForStrike (true);
     keyboard->setScrollButtonWidth (10);
@@ -396,7 +412,7 @@ void HalcyraAudioProcessorEditor::setWindowSize (bool showKeyboard)
     setSize (width, (int) (width / aspect));
     setResizeLimits (410, (int) (410 / aspect), 1000, (int) (1000 / aspect));
 
-    startTimer (1);
+    startTimer (promptIntervalMs);
 }
 
 Rectangle<float> HalcyraAudioProcessorEditor::getDesignArea (int w, int h) const
@@ -635,8 +651,17 @@ void HalcyraAudioProcessorEditor::timerCallback()
     if (audioProcessor.isContentDownloadRunning())
         return;
 
+    // Once the folder validates there is nothing left to offer: the keyboard
+    // plays with the mouse again (it may have been turned off by an earlier
+    // "I don't want sound!"), and the timer rests until setWindowSize starts
+    // it again. The validation result is cached, so a later tick could not
+    // find anything new.
     if (audioProcessor.sampleDownloader.validateFiles (false))
+    {
+        keyboard->setInterceptsMouseClicks (true, true);
+        stopTimer();
         return;
+    }
 
     offerDownload();
     stopTimer();
@@ -667,14 +692,10 @@ void HalcyraAudioProcessorEditor::downloadAnswered (int result)
 
     audioProcessor.downloadProgress.setVisible (true);
 
-    const auto started = audioProcessor.startContentDownload ([safe = SafePointer<HalcyraAudioProcessorEditor> (this)]
-    {
-        if (safe != nullptr)
-            safe->startTimer (1);
-    });
-
-    // Another editor's download is running: watch it, and offer the download
-    // again only if it fails.
-    if (! started && audioProcessor.isContentDownloadRunning())
-        startTimer (1);
+    // The timer watches the download to its end: a folder that then validates
+    // turns the keyboard's clicks on again, one that does not brings the
+    // question back. It alone decides, so that a failure seen both by the
+    // timer and by a posted callback cannot ask twice.
+    if (audioProcessor.startContentDownload (nullptr) || audioProcessor.isContentDownloadRunning())
+        startTimer (promptIntervalMs);
 }

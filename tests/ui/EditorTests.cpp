@@ -453,9 +453,16 @@ TEST_F (OpenEditor, AValidSampleFolderIsNeverOfferedForDownload)
     for (auto* child : editor().getChildren())
         EXPECT_EQ (dynamic_cast<MessageWindow*> (child), nullptr);
 
-    EXPECT_TRUE (editor().isTimerRunning());
-    EXPECT_EQ (editor().getTimerInterval(), 1);
+    // Nothing is left to offer: the prompt timer rests.
+    EXPECT_FALSE (editor().isTimerRunning());
     EXPECT_TRUE (PlinkoraTest::takesMouseClicks (*editor().keyboard));
+
+    // Showing the keyboard looks at the folder once more, and rests again.
+    window->click (*editor().keyboardButton);
+    ASSERT_TRUE (editor().keyboard->isShowing());
+    EXPECT_TRUE (dispatchUntil ([this] { return ! editor().isTimerRunning(); }, 5000));
+    for (auto* child : editor().getChildren())
+        EXPECT_EQ (dynamic_cast<MessageWindow*> (child), nullptr);
 }
 
 TEST_F (OpenEditor, EditorsShareOneLookAndFeelInstalledAsTheDefault)
