@@ -40,6 +40,14 @@ void fitDrawable (Drawable* drawable, Rectangle<float> area)
         drawable->setTransformToFit (area, RectanglePlacement::centred);
 }
 
+/** A screen reader reads a combo box by its text (the item shown) and its
+    description; the title is what accessibility tools list it by. */
+void describeForScreenReaders (ComboBox& box, const String& description)
+{
+    box.setTitle (description);
+    box.setDescription (description);
+}
+
 const String downloadTitle { "Download Content" };
 const String downloadQuestion { "Download required sample data?" };
 } // namespace
@@ -74,6 +82,7 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (HalcyraAudioProcessor&
     //    equal to the preset name. Its action goes to the processor, which
     //    outlives the box, never to this editor.
     presetBox = std::make_shared<ComboBox>();
+    describeForScreenReaders (*presetBox, presetBoxDescription);
     addAndMakeVisible (*presetBox);
     presetBox->onChange = [&processor = audioProcessor] { processor.loadPresetFromComboBox(); };
     audioProcessor.presetBox = presetBox;
@@ -136,6 +145,7 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (HalcyraAudioProcessor&
     }
 
     // 7. The instrument box; its change repaints the picture later.
+    describeForScreenReaders (instrumentBox, instrumentBoxDescription);
     addAndMakeVisible (instrumentBox);
     instrumentBox.addItemList (audioProcessor.instrumentNames, 1);
     instrumentAttachment = std::make_unique<AudioProcessorValueTreeState::ComboBoxAttachment> (apvts, "inst", instrumentBox);

@@ -82,6 +82,10 @@ public:
         download. */
     static constexpr int promptIntervalMs = 1;
 
+    /** What screen readers say the two combo boxes are. */
+    static constexpr const char* presetBoxDescription = "Presets";
+    static constexpr const char* instrumentBoxDescription = "Instrument";
+
     //==============================================================================
     juce::ScrollBar scrollBar { false };
     std::unique_ptr<juce::MPEKeyboardComponent> keyboard;

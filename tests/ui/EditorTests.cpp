@@ -465,6 +465,32 @@ TEST_F (OpenEditor, AValidSampleFolderIsNeverOfferedForDownload)
         EXPECT_EQ (dynamic_cast<MessageWindow*> (child), nullptr);
 }
 
+TEST_F (OpenEditor, ScreenReadersTellThePresetBoxFromTheInstrumentBox)
+{
+    open (820);
+
+    struct Case
+    {
+        ComboBox& box;
+        const char* description;
+    };
+
+    for (const auto& c : { Case { *editor().presetBox, "Presets" }, Case { editor().instrumentBox, "Instrument" } })
+    {
+        SCOPED_TRACE (c.description);
+        auto* handler = c.box.getAccessibilityHandler();
+        ASSERT_NE (handler, nullptr);
+        EXPECT_EQ (handler->getRole(), AccessibilityRole::comboBox);
+        EXPECT_EQ (handler->getDescription(), c.description);
+        EXPECT_EQ (c.box.getTitle(), c.description);
+
+        // The box's text label says the same, not the other box's word.
+        for (auto* child : c.box.getChildren())
+            if (auto* label = dynamic_cast<Label*> (child))
+                EXPECT_EQ (label->getDescription(), c.description);
+    }
+}
+
 TEST_F (OpenEditor, EditorsShareOneLookAndFeelInstalledAsTheDefault)
 {
     open (820);
