@@ -571,6 +571,58 @@ TEST_F (OpenEditor, ThePictureDrawnFollowsTheInstrument)
     EXPECT_GT (differ (pictureFor (1), pictureFor (2)), 1000);
 }
 
+namespace
+{
+FileBrowserComponent* findSaveBrowser (Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* browser = dynamic_cast<FileBrowserComponent*> (child); browser != nullptr && browser->isShowing())
+            return browser;
+        if (auto* found = findSaveBrowser (*child))
+            return found;
+    }
+    return nullptr;
+}
+}
+
+TEST_F (OpenEditor, TheSaveDialogFitsTheEditorAndTakesTheNameTypedAtOnce)
+{
+    // The editor's design width and its smallest one.
+    for (const auto width : { 820, 410 })
+    {
+        SCOPED_TRACE (width);
+        open (width);
+        auto& e = editor();
+        const auto userFolder = processor().getUserFolder();
+        ASSERT_TRUE (userFolder.createDirectory());
+        const String name ("Typed" + String (width));
+
+        // The save button opens the dialog over the editor; a person types a
+        // name and presses Return, without clicking into the dialog first.
+        window->click (*e.saveButton);
+        ASSERT_TRUE (dispatchUntil ([&] { return findSaveBrowser (e) != nullptr; }, 5000));
+        auto* dialog = findSaveBrowser (e)->findParentComponentOfClass<FileChooserDialogBox>();
+        ASSERT_NE (dialog, nullptr);
+        EXPECT_TRUE (e.getLocalBounds().contains (e.getLocalArea (dialog->getParentComponent(), dialog->getBounds())))
+            << dialog->getBounds().toString();
+
+        for (auto c : name)
+            window->type (KeyPress ((int) c, {}, c));
+        auto* field = dynamic_cast<TextEditor*> (Component::getCurrentlyFocusedComponent());
+        ASSERT_NE (field, nullptr);
+        EXPECT_EQ (field->getText(), name);
+        EXPECT_TRUE (e.getScreenBounds().contains (field->getScreenBounds())) << field->getScreenBounds().toString();
+        window->type (KeyPress (KeyPress::returnKey));
+
+        const auto saved = userFolder.getChildFile (name + ".PlinkoraPreset");
+        EXPECT_TRUE (dispatchUntil ([&] { return saved.existsAsFile(); }, 5000));
+        EXPECT_TRUE (dispatchUntil ([&] { return findSaveBrowser (e) == nullptr; }, 5000));
+        EXPECT_EQ (processor().getPresetName(), name);
+        window.reset();
+    }
+}
+
 TEST_F (OpenEditor, SaveDeleteAndRandomButtonsReachThePresetManager)
 {
     open (820);
