@@ -48,6 +48,23 @@ void describeForScreenReaders (ComboBox& box, const String& description)
     box.setDescription (description);
 }
 
+/** The component and all its parents are visible, in a window on the
+    desktop. Unlike Component::isShowing it does not ask the window system
+    whether the window is minimised: on X11 that is a round trip, which reads
+    the events waiting on the connection into Xlib's own queue, where the
+    message loop (woken only by new bytes on the connection) leaves them
+    until the next event comes. Asked 1000 times a second it kept the
+    expose events of a closed dialog waiting until the mouse moved, and the
+    Standalone's window stayed grey. */
+bool isOnTheDesktop (const Component& component)
+{
+    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+        if (! c->isVisible())
+            return false;
+
+    return component.getPeer() != nullptr;
+}
+
 const String downloadTitle { "Download Content" };
 const String downloadQuestion { "Download required sample data?" };
 } // namespace
@@ -647,15 +664,6 @@ void HalcyraAudioProcessorEditor::paint (Graphics& g)
 //==============================================================================
 void HalcyraAudioProcessorEditor::timerCallback()
 {
-    // Visible means on the screen: the editor and every parent shown, in a
-    // window on the desktop. A host may hold the editor, visible itself, in a
-    // frame that is not on the screen yet (the VST3 wrapper does so between
-    // creating the view and attaching it to the host's window). A question
-    // opened there would be ended at once, as declined, by the framework's
-    // modal manager when the frame goes on the desktop, before anyone saw it.
-    if (! isShowing() || getWidth() < 1 || getHeight() < 1)
-        return;
-
     // While a download runs (started from this editor or an earlier one) the
     // folder may still be incomplete; keep watching instead of offering another.
     if (audioProcessor.isContentDownloadRunning())
@@ -672,6 +680,15 @@ void HalcyraAudioProcessorEditor::timerCallback()
         stopTimer();
         return;
     }
+
+    // Visible means on the screen: the editor and every parent shown, in a
+    // window on the desktop. A host may hold the editor, visible itself, in a
+    // frame that is not on the screen yet (the VST3 wrapper does so between
+    // creating the view and attaching it to the host's window). A question
+    // opened there would be ended at once, as declined, by the framework's
+    // modal manager when the frame goes on the desktop, before anyone saw it.
+    if (! isOnTheDesktop (*this) || getWidth() < 1 || getHeight() < 1)
+        return;
 
     offerDownload();
     stopTimer();
