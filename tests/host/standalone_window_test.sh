@@ -192,22 +192,27 @@ if [ -n "$GENERATOR" ]; then
         echo "FAIL: the editor is not drawn in the window (${share} % blueprint)"
         status=1
     else
-        # Options (in the window's own title bar), then its first item.
-        xdotool mousemove --window "$WINDOW" 40 15 click 1
-        sleep 0.5
-        xdotool mousemove --window "$WINDOW" 80 35 click 1
-        opened=""
-        for _ in $(seq 1 100); do
-            if opened="$(settings_window)"; then
+        # Whether the stale events stay queued depends on when they arrive:
+        # five rounds, each of which must end with the editor drawn.
+        for round in 1 2 3 4 5; do
+            # Options (in the window's own title bar), then its first item.
+            xdotool mousemove --window "$WINDOW" 40 15 click 1
+            sleep 0.5
+            xdotool mousemove --window "$WINDOW" 80 35 click 1
+            opened=""
+            for _ in $(seq 1 100); do
+                if opened="$(settings_window)"; then
+                    break
+                fi
+                sleep 0.1
+            done
+
+            if [ -z "$opened" ]; then
+                echo "FAIL: the Audio/MIDI settings did not open (round $round)"
+                status=1
                 break
             fi
-            sleep 0.1
-        done
 
-        if [ -z "$opened" ]; then
-            echo "FAIL: the Audio/MIDI settings did not open"
-            status=1
-        else
             xdotool key Escape
             for _ in $(seq 1 100); do
                 settings_window >/dev/null || break
@@ -215,15 +220,16 @@ if [ -n "$GENERATOR" ]; then
             done
 
             if settings_window >/dev/null; then
-                echo "FAIL: Escape did not close the Audio/MIDI settings"
+                echo "FAIL: Escape did not close the Audio/MIDI settings (round $round)"
                 status=1
+                break
             elif ! share="$(wait_for_editor_drawn)"; then
-                echo "FAIL: after the Audio/MIDI settings closed the window stays grey (${share} % blueprint) until the mouse moves"
+                echo "FAIL: after the Audio/MIDI settings closed the window stays grey (${share} % blueprint) until the mouse moves (round $round)"
                 status=1
-            else
-                echo "after the Audio/MIDI settings the editor is drawn again (${share} % blueprint)"
+                break
             fi
-        fi
+            echo "round $round: after the Audio/MIDI settings the editor is drawn again (${share} % blueprint)"
+        done
     fi
 fi
 
