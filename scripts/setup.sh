@@ -12,7 +12,7 @@ PACKAGES=(
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev
     libxrandr-dev libxrender-dev libgl-dev
     libflac-dev libvorbis-dev libogg-dev zlib1g-dev
-    xvfb xauth matchbox-window-manager x11-apps x11-utils netpbm
+    xvfb xauth matchbox-window-manager x11-apps x11-utils netpbm xdotool
     lilv-utils jalv jackd2 jack-capture
     # The LV2 specification bundles: without them lilv hosts cannot tell an
     # instrument from any other plug-in (only recommended by JUCE's package).
