@@ -27,6 +27,7 @@ namespace
 {
 const char* const sessionFlag = "--editor-session=";
 const char* const managedSessionFlag = "--managed-window-session=";
+const char* const keyboardSessionFlag = "--keyboard-session=";
 
 /** Configure events about a managed window that a settled editor may still
     cause in 2 s: a few, as the window manager places and sizes it. */
@@ -414,16 +415,16 @@ StringArray runManagedWindowSession (const String& formatName)
         counting = false;
         latencyProbe.join();
 
-        measured = true;
-
         // A message thread that does not come back within 20 s will not.
-        if (messageLatencyMs (20000) < 0.0)
+        if ((figures.firstPromptMs < 0.0 || figures.worstLatencyMs >= 3000.0) && messageLatencyMs (20000) < 0.0)
         {
             std::cout << formatName << " in a managed window: configure events in 2 s: " << figures.configureEvents
                       << "; the message thread is stuck" << std::endl;
             std::cout << "problem: the message thread never returned" << std::endl;
             std::_Exit (1);
         }
+
+        measured = true;
     });
 
     dispatchUntil ([&] { return measured.load(); }, 60000);
@@ -449,9 +450,141 @@ StringArray runManagedWindowSession (const String& formatName)
     return problems;
 }
 
+/** A sample folder that validates (its manifest names only itself), so that
+    no download question covers the editor. */
+void writeValidSampleFolder()
+{
+    const auto dataHome = SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    const auto root = File::isAbsolutePath (dataHome) ? File (dataHome)
+                                                      : File::getSpecialLocation (File::userHomeDirectory).getChildFile (".local/share");
+    const auto folder = root.getChildFile ("Sorvane Audio/Plinkora/Samples");
+    folder.createDirectory();
+    folder.getChildFile ("MANIFEST.txt").replaceWithText ("MANIFEST.txt\n");
+}
+
+/** A left click at a point of the screen through the X test extension, as
+    the user's mouse makes it. */
+bool clickOnScreen (Point<int> position)
+{
+    ChildProcess xdotool;
+    const StringArray command { "xdotool", "mousemove", "--sync", String (position.x), String (position.y),
+                                "click", "1", "mousemove", "0", "0" };
+
+    if (! xdotool.start (command, ChildProcess::wantStdOut | ChildProcess::wantStdErr))
+        return false;
+
+    xdotool.readAllProcessOutput();
+    return xdotool.waitForProcessToFinish (10000) && xdotool.getExitCode() == 0;
+}
+
+/** Where the plug-in's keyboard button lies on the screen while its editor
+    fills `editorOnScreen` with the design of `aspect`: the design's 820
+    units across fitted into the editor and centred, the button's centre at
+    (655, 20) units. */
+Point<int> keyboardButtonOnScreen (Rectangle<int> editorOnScreen, double aspect, double designHeightUnits)
+{
+    const auto w = (double) editorOnScreen.getWidth(), h = (double) editorOnScreen.getHeight();
+    const auto areaWidth = aspect > w / h ? w : aspect * h;
+    const auto areaHeight = areaWidth / aspect;
+    const auto x0 = (double) (editorOnScreen.getWidth() / 2) - areaWidth / 2;
+    const auto y0 = (double) (editorOnScreen.getHeight() / 2) - areaHeight / 2;
+
+    return editorOnScreen.getPosition()
+           + Point<int> ((int) (x0 + 655.0 * areaWidth / 820.0), (int) (y0 + 20.0 * areaHeight / designHeightUnits));
+}
+
+/** The keyboard button clicked twice in the framework's host, with real
+    clicks: the host grows the window for the keyboard and brings it back,
+    and the next editor opens at the width the first one had. */
+StringArray runKeyboardSession (const String& formatName)
+{
+    StringArray problems;
+    const auto check = [&problems] (bool ok, const String& what) { if (! ok) problems.add (what); return ok; };
+
+    writeValidSampleFolder();
+
+    auto format = makeFormat (formatName);
+    if (! check (format != nullptr, "unknown format " + formatName))
+        return problems;
+
+    String error;
+    auto description = findPlinkora (formatName, *format, error);
+    if (! check (description != nullptr, error))
+        return problems;
+
+    auto plugin = format->createInstanceFromDescription (*description, 48000.0, 512, error);
+    if (! check (plugin != nullptr, "could not load: " + error))
+        return problems;
+
+    plugin->setPlayConfigDetails (0, 2, 48000.0, 512);
+    plugin->prepareToPlay (48000.0, 512);
+
+    const auto openEditor = [&] (std::unique_ptr<HostWindow>& window) -> AudioProcessorEditor*
+    {
+        auto* editor = plugin->createEditorIfNeeded();
+        if (editor == nullptr)
+            return nullptr;
+
+        window = std::make_unique<HostWindow>();
+        window->setContentOwned (editor, true);
+        window->setTopLeftPosition (20, 20);
+        window->addToDesktop();
+        window->setVisible (true);
+
+        if (! dispatchUntil ([&] { return window->getPeer() != nullptr && editor->isShowing(); }, 10000))
+            return nullptr;
+
+        dispatchFor (500); // the plug-in's window maps and paints
+        return editor;
+    };
+
+    std::unique_ptr<HostWindow> window;
+    auto* editor = openEditor (window);
+    if (! check (editor != nullptr, "the editor never showed"))
+        return problems;
+
+    const auto opened = editor->getBounds();
+    const auto toggle = [&] (double aspect, double heightUnits, const String& what)
+    {
+        const auto before = editor->getBounds();
+        check (clickOnScreen (keyboardButtonOnScreen (editor->getScreenBounds(), aspect, heightUnits)),
+               "xdotool could not click (" + what + ")");
+        check (dispatchUntil ([&] { return editor->getBounds() != before; }, 5000),
+               "the host's editor kept " + describe (before) + " (" + what + ")");
+        dispatchFor (300);
+        return editor->getBounds();
+    };
+
+    const auto shown = toggle (820.0 / 350.0, 350.0, "keyboard shown");
+    const auto hidden = toggle (820.0 / 490.0, 490.0, "keyboard hidden");
+
+    check (shown.getWidth() == opened.getWidth() && std::abs (shown.getHeight() - opened.getWidth() * 490.0 / 820.0) <= 1.0,
+           "with the keyboard the editor is " + describe (shown) + ", not " + String (opened.getWidth()) + " wide at 820 x 490");
+    check (hidden == opened, "hidden again the editor is " + describe (hidden) + ", not " + describe (opened));
+
+    window.reset();
+    dispatchFor (300);
+
+    editor = openEditor (window);
+    if (check (editor != nullptr, "the next editor never showed"))
+        check (editor->getBounds() == opened, "the next editor opened at " + describe (editor->getBounds())
+                                                  + ", not " + describe (opened));
+
+    std::cout << formatName << " keyboard in the framework's host: opened at " << describe (opened)
+              << ", with the keyboard " << describe (shown) << ", hidden again " << describe (hidden)
+              << ", next editor " << (editor != nullptr ? describe (editor->getBounds()) : String ("none")) << std::endl;
+
+    window.reset();
+    dispatchFor (300);
+    plugin->releaseResources();
+    plugin.reset();
+    dispatchFor (300);
+    return problems;
+}
+
 /** The child process's whole life: the framework starts, one session runs,
     the framework shuts down; the leak detector reports after that. */
-int runChildSession (const String& formatName, bool managedWindow)
+int runChildSession (const String& flag, const String& formatName)
 {
     int result = 1;
 
@@ -462,7 +595,9 @@ int runChildSession (const String& formatName, bool managedWindow)
         InterProcessLock displayTurn (displayTurnLockName);
         const InterProcessLock::ScopedLockType turn (displayTurn);
 
-        const auto problems = managedWindow ? runManagedWindowSession (formatName) : runEditorSession (formatName);
+        const auto problems = flag == managedSessionFlag    ? runManagedWindowSession (formatName)
+                              : flag == keyboardSessionFlag ? runKeyboardSession (formatName)
+                                                            : runEditorSession (formatName);
 
         for (const auto& problem : problems)
             std::cout << "problem: " << problem << std::endl;
@@ -538,19 +673,17 @@ TEST_P (EditorInHost, OpensResizesClosesReopensAndUnloadsWithoutLeakAssertionOrC
 INSTANTIATE_TEST_SUITE_P (Formats, EditorInHost, ::testing::Values ("VST3", "LV2"),
                           [] (const auto& info) { return std::string (info.param); });
 
-/** Under a window manager that sizes every window itself (matchbox
-    maximises them), the editor settles: the host's message thread keeps
-    running posted messages and the window does not keep being configured. */
-class EditorInManagedWindow : public ::testing::TestWithParam<const char*> {};
-
-TEST_P (EditorInManagedWindow, SettlesAndKeepsTheMessageThreadRunning)
+/** Runs one child session and checks that it ended cleanly; prints the
+    lines that carry its figures. */
+void expectCleanSession (const char* flag, const char* formatName, const char* figuresMarker)
 {
     ASSERT_TRUE (SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
         << "needs an X display with a window manager (scripts/test.sh provides one)";
 
-    const auto run = runSessionInChild (managedSessionFlag, GetParam());
+    const auto run = runSessionInChild (flag, formatName);
+
     for (const auto& line : StringArray::fromLines (run.output))
-        if (line.contains (" in a managed window"))
+        if (line.contains (figuresMarker))
             std::cout << line << std::endl;
 
     EXPECT_EQ (run.exitStatus, 0) << run.output;
@@ -561,7 +694,31 @@ TEST_P (EditorInManagedWindow, SettlesAndKeepsTheMessageThreadRunning)
         EXPECT_FALSE (run.output.contains (marker)) << marker << " in:\n" << run.output;
 }
 
+/** Under a window manager that sizes every window itself (matchbox
+    maximises them), the editor settles: the host's message thread keeps
+    running posted messages and the window does not keep being configured. */
+class EditorInManagedWindow : public ::testing::TestWithParam<const char*> {};
+
+TEST_P (EditorInManagedWindow, SettlesAndKeepsTheMessageThreadRunning)
+{
+    expectCleanSession (managedSessionFlag, GetParam(), " in a managed window");
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, EditorInManagedWindow, ::testing::Values ("VST3", "LV2"),
+                          [] (const auto& info) { return std::string (info.param); });
+
+/** The keyboard button, clicked on the screen, grows the host's window and
+    brings it back, and the width is kept for the next editor. */
+class KeyboardButtonInHost : public ::testing::TestWithParam<const char*> {};
+
+TEST_P (KeyboardButtonInHost, GrowsTheWindowAndBringsItBackAtTheStoredWidth)
+{
+    expectCleanSession (keyboardSessionFlag, GetParam(), " keyboard in the framework's host");
+}
+
+// The framework's LV2 hosting is left out: a click through the X server does
+// not reach the plug-in's editor in its embedded window there.
+INSTANTIATE_TEST_SUITE_P (Formats, KeyboardButtonInHost, ::testing::Values ("VST3"),
                           [] (const auto& info) { return std::string (info.param); });
 
 int main (int argc, char** argv)
@@ -570,9 +727,9 @@ int main (int argc, char** argv)
     {
         const String argument (argv[i]);
 
-        for (const auto* flag : { sessionFlag, managedSessionFlag })
+        for (const auto* flag : { sessionFlag, managedSessionFlag, keyboardSessionFlag })
             if (argument.startsWith (flag))
-                return runChildSession (argument.fromFirstOccurrenceOf (flag, false, false), flag == managedSessionFlag);
+                return runChildSession (flag, argument.fromFirstOccurrenceOf (flag, false, false));
     }
 
     ::testing::InitGoogleTest (&argc, argv);
