@@ -87,6 +87,35 @@ std::unique_ptr<AudioPluginFormat> makeFormat (const String& name)
     return {};
 }
 
+/** Plinkora loaded from its built bundle and prepared to play, or null with
+    the reason added to the problems. */
+std::unique_ptr<AudioPluginInstance> loadPlinkora (const String& formatName, StringArray& problems)
+{
+    auto format = makeFormat (formatName);
+    if (format == nullptr)
+    {
+        problems.add ("unknown format " + formatName);
+        return {};
+    }
+
+    String error;
+    auto description = findPlinkora (formatName, *format, error);
+    std::unique_ptr<AudioPluginInstance> plugin;
+
+    if (description != nullptr)
+        plugin = format->createInstanceFromDescription (*description, 48000.0, 512, error);
+
+    if (plugin == nullptr)
+    {
+        problems.add (description == nullptr ? error : "could not load: " + error);
+        return {};
+    }
+
+    plugin->setPlayConfigDetails (0, 2, 48000.0, 512);
+    plugin->prepareToPlay (48000.0, 512);
+    return plugin;
+}
+
 bool dispatchUntil (const std::function<bool()>& condition, int timeLimitMs)
 {
     const auto end = Time::getMillisecondCounter() + (uint32) timeLimitMs;
@@ -195,21 +224,9 @@ StringArray runEditorSession (const String& formatName)
     StringArray problems;
     const auto check = [&problems] (bool ok, const String& what) { if (! ok) problems.add (what); return ok; };
 
-    auto format = makeFormat (formatName);
-    if (! check (format != nullptr, "unknown format " + formatName))
+    auto plugin = loadPlinkora (formatName, problems);
+    if (plugin == nullptr)
         return problems;
-
-    String error;
-    auto description = findPlinkora (formatName, *format, error);
-    if (! check (description != nullptr, error))
-        return problems;
-
-    auto plugin = format->createInstanceFromDescription (*description, 48000.0, 512, error);
-    if (! check (plugin != nullptr, "could not load: " + error))
-        return problems;
-
-    plugin->setPlayConfigDetails (0, 2, 48000.0, 512);
-    plugin->prepareToPlay (48000.0, 512);
     check (plugin->hasEditor(), "the plug-in says it has no editor");
 
     int widthLeft = 0; // by the previous editor
@@ -344,21 +361,9 @@ StringArray runManagedWindowSession (const String& formatName)
     StringArray problems;
     const auto check = [&problems] (bool ok, const String& what) { if (! ok) problems.add (what); return ok; };
 
-    auto format = makeFormat (formatName);
-    if (! check (format != nullptr, "unknown format " + formatName))
+    auto plugin = loadPlinkora (formatName, problems);
+    if (plugin == nullptr)
         return problems;
-
-    String error;
-    auto description = findPlinkora (formatName, *format, error);
-    if (! check (description != nullptr, error))
-        return problems;
-
-    auto plugin = format->createInstanceFromDescription (*description, 48000.0, 512, error);
-    if (! check (plugin != nullptr, "could not load: " + error))
-        return problems;
-
-    plugin->setPlayConfigDetails (0, 2, 48000.0, 512);
-    plugin->prepareToPlay (48000.0, 512);
 
     auto* editor = plugin->createEditorIfNeeded();
     if (! check (editor != nullptr, "no editor was created"))
@@ -503,21 +508,9 @@ StringArray runKeyboardSession (const String& formatName)
 
     writeValidSampleFolder();
 
-    auto format = makeFormat (formatName);
-    if (! check (format != nullptr, "unknown format " + formatName))
+    auto plugin = loadPlinkora (formatName, problems);
+    if (plugin == nullptr)
         return problems;
-
-    String error;
-    auto description = findPlinkora (formatName, *format, error);
-    if (! check (description != nullptr, error))
-        return problems;
-
-    auto plugin = format->createInstanceFromDescription (*description, 48000.0, 512, error);
-    if (! check (plugin != nullptr, "could not load: " + error))
-        return problems;
-
-    plugin->setPlayConfigDetails (0, 2, 48000.0, 512);
-    plugin->prepareToPlay (48000.0, 512);
 
     const auto openEditor = [&] (std::unique_ptr<HostWindow>& window) -> AudioProcessorEditor*
     {
