@@ -199,12 +199,24 @@ print(int(x0 + 655 * aw / 820), int(y0 + 20 * ah / units))
 }
 
 status=0
-# Waits for what the screen should show after a click, gives the host time
-# to answer the editor's size request, then reads the geometry back.
+# True once the plug-in's and the host's windows have kept their geometry
+# over five reads in a row: the host has answered the editor's size request.
+settled() {
+    local first now i
+    first="$(geometry "$PLUGIN") $(geometry "$TOP")"
+    for i in 1 2 3 4; do
+        sleep 0.1
+        now="$(geometry "$PLUGIN") $(geometry "$TOP")"
+        [ "$now" = "$first" ] || return 1
+    done
+}
+
+# Waits for what the screen should show after a click and for the host's
+# answer to the editor's size request, then reads the geometry back.
 check_state() {
     local want=$1 aspect=$2 what=$3 seen black
     wait_for 10 "the $want at the editor's bottom ($what)" shows "$want" "$aspect"
-    sleep 0.5
+    wait_for 10 "the host's answer to the editor's size request ($what)" settled
     read -r seen black <<<"$(look "$aspect")"
     read -r X Y W H <<<"$(geometry "$PLUGIN")"
     echo "$HOST $what: plug-in window $W x $H in a host window of $(geometry "$TOP" | awk '{ print $3 " x " $4 }'), black share of its middle row $black"
