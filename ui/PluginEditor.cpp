@@ -432,12 +432,17 @@ void HalcyraAudioProcessorEditor::setWindowSize (bool showKeyboard)
     scrollBar.setVisible (showKeyboard);
     keyboard->setVisible (showKeyboard);
 
+    // The host may resize the editor, and a corner resizer is shown, which
+    // keeps the design's shape and limits.
+    sizeConstrainer.setDesign (aspect, minimumWidth, maximumWidth);
+    setConstrainer (&sizeConstrainer);
     setResizable (true, true);
-    getConstrainer()->setFixedAspectRatio (aspect);
 
-    const auto width = audioProcessor.windowSize.load();
-    setSize (width, (int) (width / aspect));
-    setResizeLimits (410, (int) (410 / aspect), 1000, (int) (1000 / aspect));
+    // The size the stored width gives this design. The wrappers pass it on
+    // to the host (VST3 resizeView, LV2 ui:resize, the Standalone's window);
+    // whatever size the host gives back, resized lays the design out in it.
+    const auto size = sizeConstrainer.sizeForWidth (audioProcessor.windowSize.load());
+    setSize (size.getWidth(), size.getHeight());
 
     startTimer (promptIntervalMs);
 }
@@ -473,7 +478,13 @@ void HalcyraAudioProcessorEditor::resized()
 {
     const auto w = getWidth();
     const auto h = getHeight();
-    audioProcessor.windowSize = w;
+
+    // Only a size of the design's own shape is kept for the next editor: the
+    // editor's own sizes, the user's corner drags and a host window the user
+    // sized to it. A size the host imposes (a window it did not grow for the
+    // keyboard, one the window manager maximised) leaves the stored width alone.
+    if (sizeConstrainer.suitsDesign (w, h))
+        audioProcessor.windowSize = w;
 
     const auto area = getDesignArea (w, h);
     const auto x0 = area.getX(), y0 = area.getY();

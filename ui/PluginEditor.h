@@ -4,6 +4,7 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/EditorSizeConstrainer.h"
 #include "ui/MeterSlider.h"
 #include "ui/ModulationSourceDragger.h"
 #include "ui/SliderController.h"
@@ -52,8 +53,9 @@ public:
         LFO handles at that modulator's sources. */
     void showMod (int m);
 
-    /** Sets the design (with or without the keyboard), the aspect ratio, the
-        size from the stored width and the size limits, and restarts the 1 ms timer. */
+    /** Sets the design (with or without the keyboard), its aspect ratio and
+        size limits, asks for the size the stored width gives that design, and
+        restarts the 1 ms timer. */
     void setWindowSize (bool showKeyboard);
 
     /** The design area in pixels for a window of w x h: the design's aspect
@@ -129,6 +131,12 @@ public:
     juce::SharedResourcePointer<UserInterface> lookAndFeel;
 
     double aspect = designAspect;
+
+    /** The design's shape and limits for the editor's own sizes and the
+        corner resizer; a host's size is taken as given. */
+    EditorSizeConstrainer sizeConstrainer;
+
+    static constexpr int minimumWidth = 410, maximumWidth = 1000;
 
     std::unique_ptr<juce::Drawable> typewriterPicture, keyboardPicture, midiKeyboardPicture, drumKitPicture;
 

@@ -21,3 +21,14 @@ if(UNIX AND NOT APPLE)
     set_tests_properties(Host.StandaloneStartsOnceAndOpensJack PROPERTIES
         TIMEOUT 120 LABELS realtime RUN_SERIAL TRUE)
 endif()
+
+# The editor's keyboard button clicked in jalv.gtk3 and jalv.qt5 (the LV2
+# chosen by URI), the editor's window read back from the X server.
+if(UNIX AND NOT APPLE)
+    foreach(host jalv.gtk3 jalv.qt5)
+        add_test(NAME Host.KeyboardButtonIn_${host}
+            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/jalv_keyboard_test.sh
+                    $<TARGET_FILE_DIR:Plinkora_LV2>/.. "${PLINKORA_LV2_URI}" ${host})
+        set_tests_properties(Host.KeyboardButtonIn_${host} PROPERTIES TIMEOUT 120)
+    endforeach()
+endif()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts the built Standalone on the current X display with a fresh home
 # folder, finds its top-level window, checks that it is mapped and big enough
-# to hold the plug-in's editor, then ends the program as a user's Ctrl+C
-# would and checks that it quit cleanly.
+# to hold the plug-in's editor and that it settles there (few configure
+# events), then ends the program as a user's Ctrl+C would and checks that it
+# quit cleanly.
 #
 # Given the content generator and the install script, the home folder gets a
 # valid sample folder first (nothing left to offer: the editor sits idle), and
@@ -134,6 +135,18 @@ if ! running; then
     exit 1
 fi
 
+# A window manager that sizes the window itself (matchbox maximises every
+# window, as tiling window managers do) gives the editor a size of another
+# shape. The editor must take it: answering with its own shape made the
+# window manager and the program resize the window back and forth for ever.
+# So the X server's configure events about the window over 2 s stay few.
+CONFIGURES="$(timeout 2 xev -id "$WINDOW" -event structure 2>/dev/null | grep -c '^ConfigureNotify')"
+echo "configure events in 2 s: $CONFIGURES"
+if [ "${CONFIGURES:-0}" -gt 10 ]; then
+    echo "FAIL: the window keeps being configured"
+    status=1
+fi
+
 # The share of the window's pixels in the design area's blueprint colour, in
 # per cent: high while the editor is drawn, near zero while the window shows
 # only its grey background.
@@ -233,17 +246,21 @@ if [ -n "$GENERATOR" ]; then
     fi
 fi
 
-# SIGINT makes the framework's application quit through its message loop.
+# SIGINT makes the framework's application quit through its message loop: a
+# message posted to it, which a message thread caught in a storm of window
+# events would not reach.
+started_quit=$(date +%s%N)
 kill -INT "$PID"
 exit_code=""
-for _ in $(seq 1 150); do
+for _ in $(seq 1 1500); do
     if ! running; then
         wait "$PID"
         exit_code=$?
         break
     fi
-    sleep 0.1
+    sleep 0.01
 done
+echo "quit $(( ($(date +%s%N) - started_quit) / 1000000 )) ms after SIGINT"
 
 if [ -z "$exit_code" ]; then
     echo "FAIL: the Standalone did not quit within 15 s of SIGINT"

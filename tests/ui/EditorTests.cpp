@@ -177,6 +177,113 @@ TEST_F (OpenEditor, TheConstrainerKeepsTheStoredWidthWithinItsLimits)
     }
 }
 
+TEST_F (OpenEditor, AHostsSizeIsLaidOutAsGivenAndOnlyTheDesignsShapeIsStored)
+{
+    // The LV2 wrapper and the Standalone hand their window's size to the
+    // editor through its constrainer; the VST3 wrapper answers a host's size
+    // check from the constrainer's limits and ratio. A size the window manager
+    // forced (a maximised window) must come back unchanged, or the host asks
+    // for the changed size, the window manager undoes it, and so on for ever.
+    struct Case { const char* what; Rectangle<int> given; int storedAfter; };
+    const Case cases[] = {
+        { "a maximised host window", { 0, 0, 1278, 996 }, 820 },
+        { "a tile below the smallest width", { 0, 0, 300, 200 }, 820 },
+        { "a tall tile", { 0, 0, 600, 900 }, 820 },
+        { "the design's shape past the largest width", { 0, 0, 1200, 512 }, 820 },
+        { "the design's shape the user dragged the host window to", { 0, 0, 900, 384 }, 900 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        open (820);
+        auto& e = editor();
+
+        auto asked = c.given;
+        e.getConstrainer()->checkBounds (asked, e.getBounds(), {}, false, false, true, true);
+        EXPECT_EQ (asked, c.given) << "the size check a host makes";
+
+        e.setBoundsConstrained (c.given);
+        EXPECT_EQ (e.getLocalBounds(), c.given);
+        EXPECT_EQ (processor().windowSize.load(), c.storedAfter);
+
+        // The design lies inside what was given, centred.
+        const auto area = e.getDesignArea (c.given.getWidth(), c.given.getHeight());
+        EXPECT_TRUE (c.given.toFloat().expanded (0.5f).contains (area)) << area.toString();
+        EXPECT_NEAR (area.getWidth() / area.getHeight(), HalcyraAudioProcessorEditor::designAspect, 0.01);
+        EXPECT_EQ (e.cutoffKnob.getBounds(), e.toPixels (335, 140, 100, 100));
+        window.reset();
+    }
+}
+
+TEST_F (OpenEditor, TheKeyboardInAHostThatDoesNotGrowTheWindowKeepsTheStoredWidth)
+{
+    // As jalv.qt5 and Ardour answer the editor's request for the taller
+    // window: the host window keeps its old size and hands it back.
+    open (1000);
+    auto& e = editor();
+    ASSERT_EQ (e.getLocalBounds(), Rectangle<int> (0, 0, 998, 426));
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        window->click (*e.keyboardButton);
+        ASSERT_TRUE (e.keyboardButton->getToggleState());
+        EXPECT_EQ (e.getLocalBounds(), Rectangle<int> (0, 0, 998, 596)) << "what the editor asks for";
+
+        e.setBoundsConstrained ({ 0, 0, 998, 426 });
+        EXPECT_EQ (e.getLocalBounds(), Rectangle<int> (0, 0, 998, 426));
+        EXPECT_EQ (processor().windowSize.load(), 998);
+
+        // The whole design with the keyboard, centred in what the host gave.
+        const auto area = e.getDesignArea (998, 426);
+        EXPECT_FLOAT_EQ (area.getHeight(), 426.0f);
+        EXPECT_NEAR (area.getCentreX(), 499.0f, 0.5f);
+        EXPECT_TRUE (e.keyboard->isShowing());
+        EXPECT_EQ (e.keyboard->getBottom(), 426);
+
+        // Hidden again: back at the stored width.
+        window->click (*e.keyboardButton);
+        ASSERT_FALSE (e.keyboardButton->getToggleState());
+        EXPECT_EQ (e.getLocalBounds(), Rectangle<int> (0, 0, 998, 426));
+        EXPECT_EQ (processor().windowSize.load(), 998);
+    }
+}
+
+TEST_F (OpenEditor, TheCornerResizerKeepsTheDesignsShapeAndLimitsAndStoresTheWidth)
+{
+    struct Case { const char* what; Point<int> drag; int expectedWidth; };
+    const Case cases[] = {
+        { "narrower", { -220, -94 }, 600 },
+        { "past the largest width", { 600, 300 }, 998 },
+        { "past the smallest width", { -700, -300 }, 410 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        open (820);
+        auto& e = editor();
+
+        ResizableCornerComponent* corner = nullptr;
+        for (auto* child : e.getChildren())
+            if (auto* found = dynamic_cast<ResizableCornerComponent*> (child))
+                corner = found;
+        ASSERT_NE (corner, nullptr);
+
+        const auto start = corner->getLocalBounds().getCentre();
+        window->mouseDown (*corner, start);
+        window->dragTo (*corner, start + c.drag);
+        window->mouseUp (*corner, start + c.drag);
+        dispatchPending();
+
+        EXPECT_NEAR (e.getWidth(), c.expectedWidth, 1);
+        EXPECT_NEAR (e.getHeight(), e.getWidth() / HalcyraAudioProcessorEditor::designAspect, 1.0);
+        EXPECT_EQ (processor().windowSize.load(), e.getWidth());
+        window.reset();
+    }
+}
+
 TEST_F (OpenEditor, AWindowOfAnotherShapeKeepsTheDesignCentred)
 {
     open (820);
