@@ -9,28 +9,46 @@ using namespace juce;
 
 namespace
 {
-std::unique_ptr<Drawable> loadDrawable (const char* resourceName)
+/** A picture made from an embedded resource; with whiteAccent its accent
+    colour is drawn white, as on the buttons. None when the resource is missing. */
+std::unique_ptr<Drawable> loadDrawable (const char* resourceName, bool whiteAccent = false)
 {
     int size = 0;
-    if (const auto* data = BinaryData::getNamedResource (resourceName, size))
-        return Drawable::createFromImageData (data, (size_t) size);
+    const auto* data = BinaryData::getNamedResource (resourceName, size);
+    if (data == nullptr)
+        return {};
 
-    return {};
+    auto drawable = Drawable::createFromImageData (data, (size_t) size);
+    if (drawable != nullptr && whiteAccent)
+        drawable->replaceColour (Colour (0xFF42DFB0), Colours::white);
+    return drawable;
 }
 
-/** An icon whose accent colour is drawn white on the buttons. */
-std::unique_ptr<Drawable> loadWhiteIcon (const char* resourceName)
+/** Where a loaded picture goes, and from which resource. */
+struct DrawableResource
 {
-    auto icon = loadDrawable (resourceName);
-    if (icon != nullptr)
-        icon->replaceColour (Colour (0xFF42DFB0), Colours::white);
-    return icon;
+    std::unique_ptr<Drawable>& drawable;
+    const char* resourceName;
+    bool whiteAccent;
+};
+
+void loadDrawables (std::initializer_list<DrawableResource> resources)
+{
+    for (const auto& r : resources)
+        r.drawable = loadDrawable (r.resourceName, r.whiteAccent);
+}
+
+/** The same icon in all eight image states: the button's background shows
+    hover and press. */
+void setIcon (DrawableButton& button, const Drawable* icon)
+{
+    button.setImages (icon, icon, icon, icon, icon, icon, icon, icon);
 }
 
 std::unique_ptr<DrawableButton> makeImageButton (const String& name, const Drawable* icon)
 {
     auto button = std::make_unique<DrawableButton> (name, DrawableButton::ImageOnButtonBackground);
-    button->setImages (icon, icon, icon, icon, icon, icon, icon, icon);
+    setIcon (*button, icon);
     return button;
 }
 
@@ -73,31 +91,71 @@ const String downloadQuestion { "Download required sample data?" };
 HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (HalcyraAudioProcessor& p, AudioProcessorValueTreeState& parameterTree)
     : AudioProcessorEditor (p), audioProcessor (p), apvts (parameterTree)
 {
-    // 1. One look-and-feel for every open editor, also drawing menus, dialogs and the keyboard.
-    LookAndFeel::setDefaultLookAndFeel (&lookAndFeel.get());
-
-    // 2. Theme colours from the stored theme name.
+    installLookAndFeel();
     setTheme (audioProcessor.getBackgroundColour());
+    makePresetBarButtons();
+    makePresetBox();
+    addPresetBarButtons();
+    makeEffectKnobs();
+    makeInstrumentBox();
+    loadInstrumentPictures();
+    makeInstrumentArrows();
+    makeModulatorControls (0);
+    makeModulatorControls (1);
+    makeGainMeter();
+    makeSourceHandles();
+    makeModulatorSwitch();
+    makeKeyboard();
+    addDownloadOverlay();
 
-    // 3. Preset-bar buttons and their icons.
-    logo = loadDrawable ("LogoFillWhite_svg");
-    saveIcon = loadWhiteIcon ("Save_svg");
-    pianoIcon = loadDrawable ("piano_svg");
-    deleteIcon = loadWhiteIcon ("Delete_svg");
-    randomIcon = loadWhiteIcon ("Randomize_svg");
-    arrowLeftIcon = loadWhiteIcon ("Arrow_left_svg");
-    arrowRightIcon = loadWhiteIcon ("Arrow_right_svg");
+    // The look-and-feel became the default after the children were built;
+    // let every one of them pick it up (fonts, colours, text boxes).
+    sendLookAndFeelChange();
 
-    saveButton = makeImageButton ("Save", saveIcon.get());
-    deleteButton = makeImageButton ("Delete", deleteIcon.get());
-    lastPresetButton = makeImageButton ("Last", arrowLeftIcon.get());
-    nextPresetButton = makeImageButton ("Next", arrowRightIcon.get());
-    randomButton = makeImageButton ("Random", randomIcon.get());
-    keyboardButton = makeImageButton ("Keyboard", pianoIcon.get());
+    // Open without the keyboard, at the stored width.
+    setWindowSize (false);
+}
 
-    // 4. The preset box, shared with the preset manager, which keeps its text
-    //    equal to the preset name. Its action goes to the processor, which
-    //    outlives the box, never to this editor.
+HalcyraAudioProcessorEditor::~HalcyraAudioProcessorEditor() = default;
+
+//==============================================================================
+void HalcyraAudioProcessorEditor::installLookAndFeel()
+{
+    // One look-and-feel for every open editor, also drawing menus, dialogs and the keyboard.
+    LookAndFeel::setDefaultLookAndFeel (&lookAndFeel.get());
+}
+
+void HalcyraAudioProcessorEditor::makePresetBarButtons()
+{
+    loadDrawables ({ { logo, "LogoFillWhite_svg", false },
+                     { saveIcon, "Save_svg", true },
+                     { pianoIcon, "piano_svg", false },
+                     { deleteIcon, "Delete_svg", true },
+                     { randomIcon, "Randomize_svg", true },
+                     { arrowLeftIcon, "Arrow_left_svg", true },
+                     { arrowRightIcon, "Arrow_right_svg", true } });
+
+    struct IconButton
+    {
+        std::unique_ptr<DrawableButton>& button;
+        const char* name;
+        const Drawable* icon;
+    };
+
+    for (const auto& b : { IconButton { saveButton, "Save", saveIcon.get() },
+                           IconButton { deleteButton, "Delete", deleteIcon.get() },
+                           IconButton { lastPresetButton, "Last", arrowLeftIcon.get() },
+                           IconButton { nextPresetButton, "Next", arrowRightIcon.get() },
+                           IconButton { randomButton, "Random", randomIcon.get() },
+                           IconButton { keyboardButton, "Keyboard", pianoIcon.get() } })
+        b.button = makeImageButton (b.name, b.icon);
+}
+
+void HalcyraAudioProcessorEditor::makePresetBox()
+{
+    // The box is shared with the preset manager, which keeps its text equal to
+    // the preset name. Its action goes to the processor, which outlives the
+    // box, never to this editor.
     presetBox = std::make_shared<ComboBox>();
     describeForScreenReaders (*presetBox, presetBoxDescription);
     addAndMakeVisible (*presetBox);
@@ -106,8 +164,10 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (HalcyraAudioProcessor&
     audioProcessor.populatePresets();
     presetBox->setText (audioProcessor.presetValue.toString(), dontSendNotification);
     audioProcessor.startTimer (SorvanePresets::syncIntervalMs);
+}
 
-    // 5. The preset bar's actions.
+void HalcyraAudioProcessorEditor::addPresetBarButtons()
+{
     for (auto* button : { saveButton.get(), deleteButton.get(), lastPresetButton.get(),
                           nextPresetButton.get(), randomButton.get(), keyboardButton.get() })
         addAndMakeVisible (button);
@@ -124,8 +184,11 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (HalcyraAudioProcessor&
         resized();
         repaint();
     };
+}
 
-    // 6. The eight effect knobs with two slots each and their live values.
+void HalcyraAudioProcessorEditor::makeEffectKnobs()
+{
+    // Two modulation slots each, and the value the audio thread last used.
     struct EffectKnob
     {
         SliderController& knob;
@@ -160,12 +223,16 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (HalcyraAudioProcessor&
             k.knob.updateDisplay();
         }
     }
+}
 
-    // 7. The instrument box; its change repaints the picture later.
+void HalcyraAudioProcessorEditor::makeInstrumentBox()
+{
     describeForScreenReaders (instrumentBox, instrumentBoxDescription);
     addAndMakeVisible (instrumentBox);
     instrumentBox.addItemList (audioProcessor.instrumentNames, 1);
     instrumentAttachment = std::make_unique<AudioProcessorValueTreeState::ComboBoxAttachment> (apvts, "inst", instrumentBox);
+
+    // The picture follows the instrument: the change repaints later.
     instrumentBox.onChange = [safe = SafePointer<HalcyraAudioProcessorEditor> (this)]
     {
         MessageManager::callAsync ([safe]
@@ -174,65 +241,77 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (HalcyraAudioProcessor&
                 safe->repaint();
         });
     };
+}
 
-    // 8. The instrument pictures.
-    typewriterPicture = loadDrawable ("Typewriter_svg");
-    keyboardPicture = loadDrawable ("Keyboard_svg");
-    midiKeyboardPicture = loadDrawable ("MidiKeyboard_svg");
-    drumKitPicture = loadDrawable ("DrumKit_svg");
+void HalcyraAudioProcessorEditor::loadInstrumentPictures()
+{
+    loadDrawables ({ { typewriterPicture, "Typewriter_svg", false },
+                     { keyboardPicture, "Keyboard_svg", false },
+                     { midiKeyboardPicture, "MidiKeyboard_svg", false },
+                     { drumKitPicture, "DrumKit_svg", false } });
+}
 
-    // 9. The instrument arrows.
+void HalcyraAudioProcessorEditor::makeInstrumentArrows()
+{
     lastInstrumentButton = makeImageButton ("Last", arrowLeftIcon.get());
     nextInstrumentButton = makeImageButton ("Next", arrowRightIcon.get());
     addAndMakeVisible (*lastInstrumentButton);
     addAndMakeVisible (*nextInstrumentButton);
     lastInstrumentButton->onClick = [this] { stepInstrument (-1); };
     nextInstrumentButton->onClick = [this] { stepInstrument (1); };
+}
 
-    // 10. Modulators A and B: envelope, shape, sync and rate knobs, no slots.
-    for (size_t i = 0; i < 2; ++i)
+void HalcyraAudioProcessorEditor::makeModulatorControls (size_t index)
+{
+    // Envelope, shape, sync and rate of modulator A (0) or B (1): no slots,
+    // no live value. showMod hides the other modulator's set.
+    const String letter (index == 0 ? "A" : "B");
+
+    struct ModulatorKnob
     {
-        const String letter (i == 0 ? "A" : "B");
+        SliderController& knob;
+        const char* label;
+        const char* suffix;
+        const char* id;
+    };
 
-        struct ModulatorKnob
-        {
-            SliderController& knob;
-            const char* label;
-            const char* suffix;
-            const char* id;
-        };
-
-        const ModulatorKnob firstKnobs[] = {
-            { attackKnob[i], "A", "", "attack" },
-            { decayKnob[i], "D", "", "decay" },
-            { sustKnob[i], "S", "%", "sust" },
-            { relKnob[i], "R", "", "rel" },
-            { shapeKnob[i], "Shape", "", "shape" },
-        };
-
-        for (const auto& k : firstKnobs)
+    const auto addKnobs = [&] (std::initializer_list<ModulatorKnob> knobs)
+    {
+        for (const auto& k : knobs)
         {
             addAndMakeVisible (k.knob);
             k.knob.setParameter (k.label, k.suffix, k.id + letter, apvts, 0, ModulatorSlider::right, lookAndFeel->palette);
         }
+    };
 
-        auto& sync = syncButton[i];
-        sync.setName ("Sync");
-        sync.setButtonText ("Sync");
-        sync.setClickingTogglesState (true);
-        addAndMakeVisible (sync);
-        syncAttachment[i] = std::make_unique<AudioProcessorValueTreeState::ButtonAttachment> (apvts, "sync" + letter, sync);
-        // Listening from here on: the attachment's first update is not a
-        // change to show, so both modulators stay visible until A is switched on.
-        sync.addListener (this);
+    addKnobs ({ { attackKnob[index], "A", "", "attack" },
+                { decayKnob[index], "D", "", "decay" },
+                { sustKnob[index], "S", "%", "sust" },
+                { relKnob[index], "R", "", "rel" },
+                { shapeKnob[index], "Shape", "", "shape" } });
 
-        addAndMakeVisible (rateSyncKnob[i]);
-        rateSyncKnob[i].setParameter ("Rate", "", "rateSync" + letter, apvts, 0, ModulatorSlider::right, lookAndFeel->palette);
-        addAndMakeVisible (rateKnob[i]);
-        rateKnob[i].setParameter ("Rate", "Hz", "rate" + letter, apvts, 0, ModulatorSlider::right, lookAndFeel->palette);
-    }
+    makeSyncButton (index, letter);
 
-    // 11. The gain slider, drawn as the two output level meters.
+    addKnobs ({ { rateSyncKnob[index], "Rate", "", "rateSync" },
+                { rateKnob[index], "Rate", "Hz", "rate" } });
+}
+
+void HalcyraAudioProcessorEditor::makeSyncButton (size_t index, const String& letter)
+{
+    auto& sync = syncButton[index];
+    sync.setName ("Sync");
+    sync.setButtonText ("Sync");
+    sync.setClickingTogglesState (true);
+    addAndMakeVisible (sync);
+    syncAttachment[index] = std::make_unique<AudioProcessorValueTreeState::ButtonAttachment> (apvts, "sync" + letter, sync);
+    // Listening from here on: the attachment's first update is not a
+    // change to show, so both modulators stay visible until A is switched on.
+    sync.addListener (this);
+}
+
+void HalcyraAudioProcessorEditor::makeGainMeter()
+{
+    // The gain slider, drawn as the two output level meters.
     addAndMakeVisible (gainSlider);
     gainSlider.setName ("Gain");
     gainSlider.setSliderStyle (Slider::LinearHorizontal);
@@ -241,8 +320,12 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (HalcyraAudioProcessor&
     gainSlider.setPopupDisplayEnabled (true, false, this, 2000);
     gainAttachment = std::make_unique<AudioProcessorValueTreeState::SliderAttachment> (apvts, "gain", gainSlider);
     gainSlider.meters = { &audioProcessor.levelLeft, &audioProcessor.levelRight };
+}
 
-    // 12. Labels and source handles.
+void HalcyraAudioProcessorEditor::makeSourceHandles()
+{
+    // The envelope and LFO handles follow the modulator shown (showMod);
+    // the other four stand for fixed sources.
     addAndMakeVisible (envLabel);
     addAndMakeVisible (lfoLabel);
     addAndMakeVisible (envDragger);
@@ -262,8 +345,10 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (HalcyraAudioProcessor&
         h.handle.colour = lookAndFeel->palette[(size_t) h.source - 1];
         h.handle.repaint();
     }
+}
 
-    // 13. The A/B switch; A is switched on once the message loop runs.
+void HalcyraAudioProcessorEditor::makeModulatorSwitch()
+{
     for (auto* button : { &aButton, &bButton })
     {
         addAndMakeVisible (button);
@@ -273,26 +358,17 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (HalcyraAudioProcessor&
 
     aButton.onClick = [this] { showMod (0); };
     bButton.onClick = [this] { showMod (1); };
-    aButton.triggerClick();
 
-    // 14, 15. The scroll bar and the on-screen keyboard playing the processor's MPE instrument.
+    // A is switched on once the message loop runs.
+    aButton.triggerClick();
+}
+
+void HalcyraAudioProcessorEditor::makeKeyboard()
+{
     addAndMakeVisible (scrollBar);
 
-    // The framework's MPE keyboard has no channel assigner while its
-    // instrument has no zone, and a press on a key then dereferences it. The
-    // zone comes with the first instrument load, which waits for the audio to
-    // run (a Standalone without a sound card never loads one) or for the
-    // content download. Until then the instrument gets the zone every load
-    // sets: the lower zone of 15 member channels, 48 semitones of per-note
-    // bend, 2 on the master channel. The same layout set again later changes
-    // nothing and releases no note that sounds.
     auto& instrument = audioProcessor.mpeInstrument;
-    if (! instrument.isLegacyModeEnabled() && ! instrument.getZoneLayout().isActive())
-    {
-        MPEZoneLayout layout;
-        layout.setLowerZone (15, 48, 2);
-        instrument.setZoneLayout (layout);
-    }
+    giveInstrumentAZone (instrument);
 
     keyboard = std::make_unique<MPEKeyboardComponent> (instrument, KeyboardComponentBase::horizontalKeyboard);
     addAndMakeVisible (*keyboard);
@@ -307,20 +383,32 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (HalcyraAudioProcessor&
     scrollBar.addListener (this);
     scrollBar.setRangeLimits (0.0, 72.0);
     scrollBar.setCurrentRangeStart (24.0, sendNotificationAsync);
-
-    // 16. The download overlay, above every other control.
-    addChildComponent (audioProcessor.downloadProgress);
-    audioProcessor.downloadProgress.setVisible (false);
-
-    // The look-and-feel became the default after the children were built;
-    // let every one of them pick it up (fonts, colours, text boxes).
-    sendLookAndFeelChange();
-
-    // 17. Open without the keyboard, at the stored width.
-    setWindowSize (false);
 }
 
-HalcyraAudioProcessorEditor::~HalcyraAudioProcessorEditor() = default;
+void HalcyraAudioProcessorEditor::giveInstrumentAZone (MPEInstrument& instrument)
+{
+    // The framework's MPE keyboard has no channel assigner while its
+    // instrument has no zone, and a press on a key then dereferences it. The
+    // zone comes with the first instrument load, which waits for the audio to
+    // run (a Standalone without a sound card never loads one) or for the
+    // content download. Until then the instrument gets the zone every load
+    // sets: the lower zone of 15 member channels, 48 semitones of per-note
+    // bend, 2 on the master channel. The same layout set again later changes
+    // nothing and releases no note that sounds.
+    if (instrument.isLegacyModeEnabled() || instrument.getZoneLayout().isActive())
+        return;
+
+    MPEZoneLayout layout;
+    layout.setLowerZone (15, 48, 2);
+    instrument.setZoneLayout (layout);
+}
+
+void HalcyraAudioProcessorEditor::addDownloadOverlay()
+{
+    // Added after every other control, so that when shown it lies above them all.
+    addChildComponent (audioProcessor.downloadProgress);
+    audioProcessor.downloadProgress.setVisible (false);
+}
 
 //==============================================================================
 void HalcyraAudioProcessorEditor::setTheme (const String& themeName)

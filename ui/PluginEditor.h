@@ -143,7 +143,25 @@ public:
     int currentMod = 0;
 
 private:
+    // The construction steps, called by the constructor in this order.
+    void installLookAndFeel();
     void setTheme (const juce::String& themeName);
+    void makePresetBarButtons();
+    void makePresetBox();
+    void addPresetBarButtons();
+    void makeEffectKnobs();
+    void makeInstrumentBox();
+    void loadInstrumentPictures();
+    void makeInstrumentArrows();
+    void makeModulatorControls (size_t index);
+    void makeSyncButton (size_t index, const juce::String& letter);
+    void makeGainMeter();
+    void makeSourceHandles();
+    void makeModulatorSwitch();
+    void makeKeyboard();
+    static void giveInstrumentAZone (juce::MPEInstrument& instrument);
+    void addDownloadOverlay();
+
     void stepPreset (int direction);
     void stepInstrument (int direction);
     void downloadAnswered (int result);
