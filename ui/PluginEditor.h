@@ -154,13 +154,15 @@ private:
     void loadInstrumentPictures();
     void makeInstrumentArrows();
     void makeModulatorControls (size_t index);
-    void makeSyncButton (size_t index, const juce::String& letter);
     void makeGainMeter();
     void makeSourceHandles();
     void makeModulatorSwitch();
     void makeKeyboard();
-    static void giveInstrumentAZone (juce::MPEInstrument& instrument);
     void addDownloadOverlay();
+
+    // Parts of those steps.
+    void makeSyncButton (size_t index, const juce::String& letter);
+    static void giveInstrumentAZone (juce::MPEInstrument& instrument);
 
     void stepPreset (int direction);
     void stepInstrument (int direction);
