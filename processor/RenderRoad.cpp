@@ -384,26 +384,30 @@ void HalcyraAudioProcessor::feedModulatedParameter (Ondara::ModulationParameter<
 
 std::shared_ptr<Ondara::ModulationSource<float>> HalcyraAudioProcessor::getModSource (int index, MPESamplerVoice* voice)
 {
+    namespace S = ModulationSources;
+
     if (voice == nullptr)
         voice = firstVoice;
 
-    if (index == 3) return lfoA;
-    if (index == 4) return lfoB;
+    if (index == S::lfoA) return lfoA;
+    if (index == S::lfoB) return lfoB;
 
     if (voice == nullptr)
         return {};
 
     switch (index)
     {
-        case 1:
-        case 2:
-            return isPositiveAndBelow (index - 1, (int) voice->envelopeSources.size()) ? voice->envelopeSources[(size_t) index - 1]
-                                                                                     : nullptr;
-        case 5: return voice->pressureSource;
-        case 6: return voice->timbreSource;
-        case 7: return voice->noteSource;
-        case 8: return voice->velocitySource;
-        default: return {};
+        case S::envelopeA:
+        case S::envelopeB:
+        {
+            const auto envelope = (size_t) (index - S::envelopeA);
+            return envelope < voice->envelopeSources.size() ? voice->envelopeSources[envelope] : nullptr;
+        }
+        case S::touch:      return voice->pressureSource;
+        case S::mod:        return voice->timbreSource;
+        case S::key:        return voice->noteSource;
+        case S::velocity:   return voice->velocitySource;
+        default:            return {};
     }
 }
 
