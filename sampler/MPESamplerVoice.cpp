@@ -104,6 +104,13 @@ void MPESamplerVoice::reservePlayingSamples (int maxSamplesPerNote)
     playingSamples.reserve (n);
 }
 
+template <typename Visit>
+void MPESamplerVoice::forEachPlayingSample (Visit&& visit)
+{
+    for (size_t j = 0; j < playingSamples.size(); ++j)
+        visit (playingSamples[j], *sound->samples[(size_t) playingIndices[j]]);
+}
+
 //==============================================================================
 void MPESamplerVoice::noteStarted()
 {
@@ -113,11 +120,8 @@ void MPESamplerVoice::noteStarted()
     sound->getSamplesToPlay (playingIndices);
     playingSamples.resize (playingIndices.size());
 
-    for (size_t j = 0; j < playingIndices.size(); ++j)
+    forEachPlayingSample ([this] (PlayingSample& playing, const Sample& sample)
     {
-        const auto& sample = *sound->samples[(size_t) playingIndices[j]];
-        auto& playing = playingSamples[j];
-
         playing.loopStart.setCurrentAndTargetValue ((double) sample.loopStart);
         playing.loopEnd.setCurrentAndTargetValue ((double) sample.loopEnd);
         playing.loopFade.setCurrentAndTargetValue ((double) sample.loopFade);
@@ -129,7 +133,7 @@ void MPESamplerVoice::noteStarted()
         playing.crossFading = false;
         playing.position = 0.0;
         playing.direction = forward;
-    }
+    });
 
     for (auto& envelope : envelopes)
         envelope.noteOn();
@@ -267,15 +271,12 @@ void MPESamplerVoice::takeSoundSettings()
     // A changed envelope A setting of the sound reaches the note at the next render.
     envelopes[0].setParameters (sound->adsr);
 
-    for (size_t j = 0; j < playingSamples.size(); ++j)
+    forEachPlayingSample ([] (PlayingSample& playing, const Sample& sample)
     {
-        const auto& sample = *sound->samples[(size_t) playingIndices[j]];
-        auto& playing = playingSamples[j];
-
         playing.loopStart.setTargetValue ((double) sample.loopStart);
         playing.loopEnd.setTargetValue ((double) sample.loopEnd);
         playing.loopFade.setCurrentAndTargetValue ((double) sample.loopFade);
-    }
+    });
 }
 
 bool MPESamplerVoice::writeNoteSources (Stretch stretch)
@@ -344,8 +345,10 @@ MPESamplerVoice::VoiceChannels MPESamplerVoice::prepareVoiceChannels (Stretch st
 {
     bool mono = true;
 
-    for (const auto index : playingIndices)
-        mono = mono && sound->samples[(size_t) index]->buffer.getNumChannels() == 1;
+    forEachPlayingSample ([&mono] (const PlayingSample&, const Sample& sample)
+    {
+        mono = mono && sample.buffer.getNumChannels() == 1;
+    });
 
     const VoiceChannels channels { voiceBuffer.getArrayOfWritePointers(), mono ? 1 : numOutputChannels, numOutputChannels, mono };
 
@@ -638,10 +641,8 @@ MPESamplerVoice::Played MPESamplerVoice::playSamples (Stretch stretch, const Voi
     const bool sounding = ! (loopMode == MPESamplerSound::noteOff && playState == 1);
     Played played { false, stretch.start };
 
-    for (size_t j = 0; j < playingSamples.size(); ++j)
+    forEachPlayingSample ([&] (PlayingSample& playing, const Sample& sample)
     {
-        auto& playing = playingSamples[j];
-        const auto& sample = *sound->samples[(size_t) playingIndices[j]];
         const bool hasFrames = playing.position < (double) sample.length;
 
         // A skipped sample does not move; its loop values still advance.
@@ -651,12 +652,12 @@ MPESamplerVoice::Played MPESamplerVoice::playSamples (Stretch stretch, const Voi
             playing.loopStart.skip (stretch.length());
             playing.loopEnd.skip (stretch.length());
             playing.loopFade.skip (stretch.length());
-            continue;
+            return;
         }
 
         played.anyFrames = true;
         played.soundedEnd = juce::jmax (played.soundedEnd, playSample (playing, sample, stretch, channels, steadyFrequency));
-    }
+    });
 
     return played;
 }

@@ -213,6 +213,10 @@ private:
 
     class SamplePlayback;
 
+    /** Calls visit (playing sample, its Sample of the sound) for every sample the note plays. */
+    template <typename Visit>
+    void forEachPlayingSample (Visit&& visit);
+
     // The stages of a render, in order.
     template <typename OutputType>
     void render (juce::AudioBuffer<OutputType>& output, int startSample, int numSamples);
