@@ -16,6 +16,13 @@
     first shapes the amplitude), publishes six per-note modulation sources, and
     runs its per-voice effects (the processor's filter) over the frames it sounds.
 
+    A render runs in stages, each over the whole stretch before the next: the
+    sound's settings, the per-note sources and frequencies, the envelopes, the
+    amplitudes, the playing samples (read, interpolated, summed into the work
+    buffer, their positions advanced), the voice's effects, then the output.
+    It runs on the audio thread under the voice manager's lock, and allocates
+    nothing.
+
     The source buffers and the work buffer are indexed by the output buffer's
     sample index, so blockSize must cover the largest start sample plus sample
     count that the voice will render.
