@@ -48,18 +48,17 @@ public:
         for (int start = 0; start < buffer.numSamples; start += chunk)
         {
             const auto length = juce::jmin (chunk, buffer.numSamples - start);
-
-            for (size_t p = 0; p < numParameters; ++p)
-                parameters[p]->fillModulatedValues (channel, buffer.sourceIndex + start, length, values[p].data());
-
-            call (process, start, length, std::make_index_sequence<numParameters>());
+            run (parameters, channel, buffer.sourceIndex + start, start, length, process, std::make_index_sequence<numParameters>());
         }
     }
 
 private:
+    /** One run: each parameter's values in turn, then the process. */
     template <typename Process, size_t... p>
-    void call (Process& process, int start, int length, std::index_sequence<p...>) const
+    void run (const Parameters& parameters, int channel, int sourceIndex, int start, int length,
+              Process& process, std::index_sequence<p...>)
     {
+        (parameters[p]->fillModulatedValues (channel, sourceIndex, length, values[p].data()), ...);
         process (start, length, static_cast<const SampleType*> (values[p].data())...);
     }
 
