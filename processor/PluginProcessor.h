@@ -213,7 +213,13 @@ private:
     void feedModulatedParameter (Ondara::ModulationParameter<float>& target, float value,
                                  int firstAmount, MPESamplerVoice* voice);
 
+    /** Sets both LFOs for the block and fills and smooths the buffer of each
+        LFO that a modulation slot reads; an LFO nothing reads only keeps its
+        time. Hands the envelope settings to the sampler. */
     void feedLfos (int numRenderSamples);
+
+    /** Brings the smoother's channel up to the LFO that a slot reads again. */
+    void catchUpSmoother (Ondara::WaveModulator<float>& lfo, int channel);
 
     /** Feeds every effect of the chain and publishes its display values. On
         the idle road the chain hears only silence: its settings' ramps end at
@@ -254,6 +260,7 @@ private:
     juce::dsp::FirstOrderTPTFilter<float> lfoSmoother;
 
     TempoSync transport;
+    bool lfoHeard[2] = { true, true };                  // read by a slot in the last block, per LFO
 
     // Work of the render road that has to happen off the audio thread.
     std::unique_ptr<FolderCheckJob> folderCheckJob;

@@ -190,6 +190,7 @@ void HalcyraAudioProcessor::prepareToPlay (double sr, int bs)
     lfoSmoother.setType (dsp::FirstOrderTPTFilterType::lowpass);
     lfoSmoother.setCutoffFrequency (500.0f);
     lfoSmoother.reset();
+    lfoHeard[0] = lfoHeard[1] = true;   // a slot that reads an LFO from the start hears it from phase 0
 
     levelFollower.prepare ({ sr, (uint32) bs, (uint32) jmax (1, n) });
     levelFollower.setAttackTime (0.0f);
@@ -498,6 +499,15 @@ void HalcyraAudioProcessor::feedLfos (int numRenderSamples)
         { *lfoB, 1, P::syncB, P::rateB, P::rateSyncB, P::shapeB, P::attackB, P::decayB, P::sustB, P::relB },
     };
 
+    // Which LFOs a modulation slot reads (source 3 is LFO A, 4 LFO B).
+    bool routed[2] = { false, false };
+
+    for (const int firstAmount : { P::cutoffMA1, P::resMA1, P::driveMA1, P::offsetMA1,
+                                   P::sRateMA1, P::bitsMA1, P::sizeMA1, P::mixMA1 })
+        for (const int source : { (int) raw (firstAmount + 1), (int) raw (firstAmount + 3) })
+            if (source == 3 || source == 4)
+                routed[source - 3] = true;
+
     for (const auto& m : modulators)
     {
         const bool synced = raw (m.sync) != 0.0f;
@@ -512,14 +522,55 @@ void HalcyraAudioProcessor::feedLfos (int numRenderSamples)
 
         m.lfo.oscillator.setFrequency ((float) hz);
         m.lfo.oscillator.waveform = waveformForShape ((int) raw (m.shape));
-        m.lfo.prepareModulationBuffer (numRenderSamples);
 
-        // The modulator's buffer now holds the block's raw values; they are smoothed in place.
-        auto* samples = m.lfo.buffer.data();
-        for (int i = 0; i < numRenderSamples; ++i)
-            samples[i] = lfoSmoother.processSample (m.channel, samples[i]);
+        const auto c = (size_t) m.channel;
+
+        if (routed[c])
+        {
+            if (! lfoHeard[c])
+                catchUpSmoother (m.lfo, m.channel);
+
+            m.lfo.prepareModulationBuffer (numRenderSamples);
+
+            // The modulator's buffer now holds the block's raw values; they are smoothed in place.
+            auto* samples = m.lfo.buffer.data();
+            for (int i = 0; i < numRenderSamples; ++i)
+                samples[i] = lfoSmoother.processSample (m.channel, samples[i]);
+        }
+        else
+        {
+            // Nothing reads this LFO: it only keeps its time, step for step as
+            // the fill above would advance it.
+            auto& oscillator = m.lfo.oscillator;
+            for (int i = 0; i < numRenderSamples; ++i)
+            {
+                oscillator.phaseOffset.getNextValue();
+                oscillator.incrementPhase (oscillator.phase, oscillator.increment);
+            }
+        }
+
+        lfoHeard[c] = routed[c];
 
         samplerLoader.updateAdsr (raw (m.attack), raw (m.decay), raw (m.sustain) / 100.0f, raw (m.release), m.channel);
+    }
+}
+
+void HalcyraAudioProcessor::catchUpSmoother (Ondara::WaveModulator<float>& lfo, int channel)
+{
+    // The smoother has not followed this LFO while nothing read it. Run it over
+    // the LFO's values of the last stretch, each at its phase taken back from
+    // the present one, long enough for the smoother to forget where it stood.
+    constexpr int stretch = 2048;
+    auto& oscillator = lfo.oscillator;
+
+    for (int i = stretch; i > 0; --i)
+    {
+        auto back = (double) oscillator.phase - (double) i * (double) oscillator.increment;
+        back -= std::floor (back);
+
+        auto phase = std::isfinite (back) ? (float) back : 0.0f;
+        const auto value = (float) ((double) oscillator.getNextSample (phase, oscillator.increment, false) * 0.5 + 0.5);
+        lfoSmoother.processSample (channel, value);
     }
 }
 

@@ -38,6 +38,28 @@ namespace
         return true;
     }
 
+    /** A looping tone, loud through the chain, as "Typewriter.xml"; the
+        processor prepared and rendered until it plays. */
+    bool startPlayingTone (PlayingProcessor& p, int blockSize)
+    {
+        AudioBuffer<float> tone (1, 44100);
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            tone.setSample (0, i, (float) (0.4 * std::sin (MathConstants<double>::twoPi * 220.0 * i / 44100.0)));
+        p.folder->addWav ("tones/tone.wav", tone, 44100.0);
+
+        const auto patch = DescriptionBuilder()
+                               .settings (R"(NumVoices="4")")
+                               .groups (R"(Attack="0.005" Decay="0" Sustain="1" Release="0.05" LoopMode="forward")")
+                               .group()
+                               .sample (R"(Low="C-2" High="G8")",
+                                        { R"(Filename="tones/tone.wav" Root="A3" LoopStart="0" LoopEnd="44100")" })
+                               .build();
+        p.folder->addDescription ("Typewriter.xml", *patch);
+        p.folder->writeManifest();
+        p.prepare (48000.0, blockSize);
+        return p.renderUntilLoaded();
+    }
+
     /** Renders empty blocks until the chain has skipped a block, at most
         `limit` blocks; returns the number rendered. */
     int renderUntilIdle (PlayingProcessor& p, int limit)
@@ -230,12 +252,14 @@ TEST (RenderSilence, ABlockWithAValueThatIsNoNumberIsSilentAndTheNextOnesSound)
 // the host's block size, and the meter shows silence meanwhile.
 TEST (RenderSilence, AfterTheTailsBlocksAreSkippedAndTheNextNoteIsTheSame)
 {
-    struct Case { int blockSize; float sRate, mix; };   // (a reverb in the mix keeps a faint tail for ever)
-    const Case cases[] = { { 512, 48000.0f, 0.0f },
-                           { 64, 48000.0f, 0.0f },
-                           { 1000, 48000.0f, 0.0f },
-                           { 512, 8000.0f, 0.0f },     // the decimation holds: its moments of capture go on
-                           { 441, 3000.0f, 0.0f } };
+    // (A large room in the mix keeps a faint tail for ever: that never goes idle.)
+    struct Case { int blockSize; float sRate, mix, size; };
+    const Case cases[] = { { 512, 48000.0f, 0.0f, 60.0f },
+                           { 64, 48000.0f, 0.0f, 60.0f },
+                           { 1000, 48000.0f, 0.0f, 60.0f },
+                           { 512, 8000.0f, 0.0f, 60.0f },     // the decimation holds: its moments of capture go on
+                           { 441, 3000.0f, 0.0f, 60.0f },
+                           { 512, 48000.0f, 10.0f, 0.0f } };  // a reverb tail in the output
 
     for (const auto& c : cases)
     {
@@ -246,10 +270,10 @@ TEST (RenderSilence, AfterTheTailsBlocksAreSkippedAndTheNextNoteIsTheSame)
 
         for (auto* p : { &skipping, &running })
         {
-            ASSERT_TRUE (p->startPlayingTypewriter (48000.0, c.blockSize));
+            ASSERT_TRUE (startPlayingTone (*p, c.blockSize));
             p->set ("sRate", c.sRate);
             p->set ("mix", c.mix);
-            p->set ("size", 60.0f);
+            p->set ("size", c.size);
             p->set ("syncA", 0.0f);
             p->set ("rateA", 3.0f);
             p->set ("cutoffMS1", 3.0f);      // LFO A on the filter, so that the LFO's time shows
@@ -288,7 +312,60 @@ TEST (RenderSilence, AfterTheTailsBlocksAreSkippedAndTheNextNoteIsTheSame)
             loudest = jmax (loudest, peak (b));
         }
 
-        ASSERT_GT (loudest, 1.0e-5f);
+        ASSERT_GT (loudest, 0.1f);
         EXPECT_LE (worst, 1.0e-6f * loudest) << Decibels::gainToDecibels (worst / loudest) << " dB of the peak";
+    }
+}
+
+//==============================================================================
+// An LFO that no slot reads is not computed, but keeps its time: routed later,
+// it modulates as one that a slot read all along.
+TEST (RenderSilence, AnLfoThatNothingReadsKeepsItsTime)
+{
+    struct Case { const char* source; const char* amount; int blockSize; };
+    const Case cases[] = { { "driveMS1", "driveMA1", 512 }, { "sizeMS2", "sizeMA2", 64 }, { "cutoffMS1", "cutoffMA1", 300 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.source);
+        PlayingProcessor allAlong, later;
+
+        for (auto* p : { &allAlong, &later })
+        {
+            ASSERT_TRUE (p->startPlayingTypewriter (48000.0, c.blockSize));
+            p->set ("syncA", 0.0f);
+            p->set ("rateA", 7.0f);
+            p->set ("shapeA", 1.0f);
+            p->set ("mix", 40.0f);
+            p->set ("cutoff", 3000.0f);
+        }
+
+        // Read all along (with no amount, so that it does not change the sound) ...
+        allAlong.set (c.source, 3.0f);
+
+        for (int i = 0; i < 37; ++i)
+        {
+            allAlong.render();
+            later.render();
+        }
+
+        // ... and from now on, in both.
+        for (auto* p : { &allAlong, &later })
+        {
+            p->set (c.source, 3.0f);
+            p->set (c.amount, 60.0f);
+        }
+
+        float worst = 0.0f, loudest = 0.0f;
+        for (int i = 0; i < 12000 / c.blockSize; ++i)
+        {
+            const auto a = i == 0 ? allAlong.render ({ { noteOn(), 3 } }) : allAlong.render();
+            const auto b = i == 0 ? later.render ({ { noteOn(), 3 } }) : later.render();
+            worst = jmax (worst, maxDifference (a, b));
+            loudest = jmax (loudest, peak (a));
+        }
+
+        ASSERT_GT (loudest, 1.0e-6f);
+        EXPECT_LE (worst, 1.0e-5f * loudest) << Decibels::gainToDecibels (worst / loudest) << " dB of the peak";
     }
 }
