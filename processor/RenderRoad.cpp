@@ -353,8 +353,10 @@ void HalcyraAudioProcessor::renderBlock (AudioBuffer<float>& buffer, MidiBuffer&
 
     // While the chain is idle, a render of exact silence needs no chain: its
     // states are empty, and silence through it stays silence.
-    // (Without skipping, the chain runs on, with its ramps ended all the same.)
-    bool settleRamps = false;
+    // The chain's settings reach their targets at once while it is idle, also
+    // in the block whose render wakes it: nothing before its sound heard them
+    // move. (Without skipping, the chain runs on, with its ramps ended all the same.)
+    const bool settleRamps = chainIdle;
 
     if (chainIdle)
     {
@@ -362,8 +364,6 @@ void HalcyraAudioProcessor::renderBlock (AudioBuffer<float>& buffer, MidiBuffer&
         {
             if (idleSkipping)
                 return finishIdleBlock (buffer, numRenderSamples);
-
-            settleRamps = true;
         }
         else
         {
