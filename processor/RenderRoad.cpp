@@ -588,16 +588,13 @@ void HalcyraAudioProcessor::runEffectChain (int numRenderSamples, bool idle, boo
             target.settle();
     };
 
-    feed (decimation.rate, raw (P::sRate) + raw (P::sRate), P::sRateMA1);
+    // The decimation's rate ramps on in time even over silence: its moments of
+    // capture follow it, and carry on into the next note.
+    feedModulatedParameter (decimation.rate, raw (P::sRate) + raw (P::sRate), P::sRateMA1, nullptr);
     decimation.setFilterParameters (0.0f, { 0.0f, 0.0f }, { nullptr, nullptr },
                                     0.0f, { 0.0f, 0.0f }, { nullptr, nullptr });
-    if (settleRamps)
-    {
-        decimation.preFilter.settle();
-        decimation.postFilter.settle();
-    }
 
-    if (! idle || decimationHoldsOverSilence (numRenderSamples))
+    if (! idle || decimation.rate.isSmoothing (0) || decimationHoldsOverSilence (numRenderSamples))
         decimation.processAudio (view);
     sRateDisplay = clampedLastValue (decimation.rate) / 2.0f;
 
