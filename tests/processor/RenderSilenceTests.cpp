@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/AllocationCounter.h"
 #include "support/ImageProbe.h"
 #include "support/PlayingProcessor.h"
 #include "ui/MeterSlider.h"
@@ -368,4 +369,58 @@ TEST (RenderSilence, AnLfoThatNothingReadsKeepsItsTime)
         ASSERT_GT (loudest, 1.0e-6f);
         EXPECT_LE (worst, 1.0e-5f * loudest) << Decibels::gainToDecibels (worst / loudest) << " dB of the peak";
     }
+}
+
+//==============================================================================
+// The idle road, the block that wakes it and a block silenced for a value
+// that is no number allocate and free nothing.
+TEST (RenderSilence, IdleWakingAndSilencedBlocksAllocateNothing)
+{
+    PlayingProcessor p;
+    ASSERT_TRUE (startPlayingTone (p, 512));
+    p.set ("cutoffMS1", 3.0f);
+    p.set ("cutoffMA1", -40.0f);
+    p.set ("sRate", 8000.0f);
+    auto& proc = *p.processor;
+
+    AudioBuffer<float> buffer (2, 512);
+    MidiBuffer midi;
+    midi.ensureSize (4096);
+
+    auto block = [&] (std::initializer_list<MidiMessage> messages)
+    {
+        midi.clear();
+        for (const auto& m : messages)
+            midi.addEvent (m, 100);
+        proc.processBlock (buffer, midi);
+    };
+
+    // The framework's MPE instrument sizes its note list at the first notes.
+    for (int i = 0; i < 4; ++i)
+    {
+        block ({ noteOn (60 + i, 2 + i) });
+        block ({ noteOff (60 + i, 2 + i) });
+    }
+
+    ScopedAllocationCounter counter;
+
+    for (int round = 0; round < 2; ++round)
+    {
+        const auto idleBefore = proc.getNumIdleBlocks();
+        for (int i = 0; i < 2000 && proc.getNumIdleBlocks() < idleBefore + 50; ++i)
+            block ({});
+        EXPECT_GE (proc.getNumIdleBlocks(), idleBefore + 50);
+
+        block ({ noteOn (64, 3) });
+        auto* drive = proc.apvts.getRawParameterValue ("drive");
+        const auto good = drive->load();
+        drive->store (std::numeric_limits<float>::quiet_NaN());
+        block ({});
+        drive->store (good);
+        block ({ noteOff (64, 3) });
+    }
+
+    EXPECT_GT (proc.getNumSilencedBlocks(), 0);
+    EXPECT_EQ (counter.getAllocations(), 0);
+    EXPECT_EQ (counter.getFrees(), 0);
 }
