@@ -210,7 +210,7 @@ TEST (RenderSilence, ABlockWithAValueThatIsNoNumberIsSilentAndTheNextOnesSound)
 
     struct Case { const char* id; float value; };
     const Case cases[] = { { "drive", nan }, { "drive", inf }, { "cutoff", nan }, { "res", nan },
-                           { "offset", nan }, { "size", nan }, { "mix", nan } };
+                           { "offset", nan }, { "size", nan }, { "mix", nan }, { "attackA", nan }, { "sustA", nan }, { "relA", nan }, { "gain", inf }, { "rateA", nan }, { "bits", nan }, { "sRate", nan } };
 
     for (const auto& c : cases)
     {
