@@ -221,9 +221,12 @@ private:
     /** Brings the smoother's channel up to the LFO that a slot reads again. */
     void catchUpSmoother (Ondara::WaveModulator<float>& lfo, int channel);
 
-    /** Feeds every effect of the chain and publishes its display values. On
-        the idle road the chain hears only silence: its settings' ramps end at
-        once and only the decimation's hold interval keeps its time. */
+    /** Feeds every effect of the chain and processes it, and publishes its
+        display values. With settleRamps (the chain was idle) the settings'
+        ramps end at once, except the decimation's rate. On the idle road the
+        chain hears only silence and is not processed; only the decimation
+        runs on, while its rate ramps or its hold spans more than one frame,
+        so that its moments of capture keep their time. */
     void runEffectChain (int numRenderSamples, bool idle, bool settleRamps);
     bool decimationHoldsOverSilence (int numRenderSamples);
 

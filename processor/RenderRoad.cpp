@@ -20,8 +20,8 @@ namespace
     constexpr float levelFloorDb = -100.0f;
 
     /** A tail in the chain's output at or below this magnitude (-140 dB)
-        counts as died away: a note that follows is the same, within a
-        millionth of its peak, with or without it. */
+        counts as died away: a note that follows and peaks at -20 dB or
+        louder is the same, within a millionth of its peak, with or without it. */
     constexpr float tailFloor = 1.0e-7f;
 
     /** The reverb's own tail, which the mix may keep out of the output now
