@@ -46,6 +46,12 @@ public:
         }
     }
 
+    /** The quantiser keeps no signal: only the bit depth's ramp ends. */
+    void clearState() noexcept override
+    {
+        bits.settle();
+    }
+
     ModulationParameter<SampleType> bits;   // bit depth, 1 .. 16
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -87,6 +88,18 @@ public:
             for (int k = 0; k < length; ++k)
                 processFrame (buffer, start + k, rates[k], pres[k], posts[k]);
         });
+    }
+
+    /** Empties the hold and both filters and restarts the hold interval. */
+    void clearState() noexcept override
+    {
+        std::fill (heldSamples.begin(), heldSamples.end(), SampleType (0));
+        std::fill (holdCounters.begin(), holdCounters.end(), SampleType (0));
+        preLowPass.reset();
+        postLowPass.reset();
+
+        for (auto* parameter : { &rate, &preFilter, &postFilter })
+            parameter->settle();
     }
 
     ModulationParameter<SampleType> rate;         // hold rate in hertz

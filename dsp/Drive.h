@@ -74,6 +74,15 @@ public:
         }
     }
 
+    void clearState() noexcept override
+    {
+        envelopeFollower.reset();
+        highPass.reset();
+
+        for (auto* parameter : { &gain, &offset, &mix })
+            parameter->settle();
+    }
+
     ModulationParameter<SampleType> gain;     // linear, 10^-1.75 .. 10^1.75 (+-35 dB)
     ModulationParameter<SampleType> mix;      // wet share, 0 .. 1
     ModulationParameter<SampleType> offset;   // share of the envelope added before saturation, 0 .. 1
