@@ -8,8 +8,9 @@
 // The whole render road as a host drives it: processBlock at 48 kHz with
 // 512-frame blocks, a looping stereo instrument and a number of held notes.
 // The counters give the share of one core ("core%", 100 = the whole block
-// duration spent rendering) and the real-time factor ("realtime": seconds of
-// audio per second of rendering).
+// duration spent rendering), the real-time factor ("realtime": seconds of
+// audio per second of rendering) and the share of blocks that skipped the
+// effect chain because nothing sounded ("idle%").
 
 namespace
 {
@@ -64,6 +65,7 @@ namespace
     template <typename Block>
     void runBlocks (benchmark::State& state, const PlayingRig& rig, Block&& block)
     {
+        const auto idleBefore = rig.processor->getNumIdleBlocks();
         const auto start = std::chrono::steady_clock::now();
         for (auto _ : state)
             block();
@@ -73,6 +75,10 @@ namespace
         state.counters["core%"] = 100.0 * elapsed.count() / audioSeconds;
         state.counters["realtime"] = audioSeconds / elapsed.count();
         state.counters["voices"] = rig.activeVoices;
+
+        // The share of the blocks that skipped the effect chain (nothing sounding).
+        const auto idleBlocks = rig.processor->getNumIdleBlocks() - idleBefore;
+        state.counters["idle%"] = state.iterations() > 0 ? 100.0 * (double) idleBlocks / (double) state.iterations() : 0.0;
     }
 }
 

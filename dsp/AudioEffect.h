@@ -26,6 +26,11 @@ public:
         previous note's: its voice calls this when it starts a note. */
     virtual void restartModulation() noexcept {}
 
+    /** Forgets the signal the effect has seen (filter and delay states) and
+        ends its settings' ramps at their targets, without allocating: for a
+        render road that has to start again from silence. */
+    virtual void clearState() noexcept {}
+
 protected:
     /** The framework's processing spec for setup()'s arguments; negative
         counts read as 0. */

@@ -126,6 +126,19 @@ public:
         return false;
     }
 
+    /** Ends every running ramp of every channel (base values and slot
+        amounts) at its target: what a ramp does over silence, where nothing
+        would hear it move. lastValues stays. */
+    void settle() noexcept
+    {
+        for (auto& base : baseValues)
+            base.settle();
+
+        for (auto& slotAmounts : amounts)
+            for (auto& amount : slotAmounts)
+                amount.settle();
+    }
+
     /** Advances the channel's smoothing by numSamples without reading the
         sources: the same as that many calls of getNextModulatedParameterValue,
         except that lastValues stays. */

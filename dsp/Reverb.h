@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <juce_dsp/juce_dsp.h>
@@ -119,6 +120,35 @@ public:
                 }
             }
         }
+    }
+
+    /** Empties the framework reverb's delay lines. */
+    void clearState() noexcept override
+    {
+        reverbProcessor.reset();
+        wetBuffer.clear();
+
+        for (auto* parameter : { &roomSize, &damping, &width, &freezeMode, &mix })
+            parameter->settle();
+    }
+
+    /** The largest magnitude of the wet signal over the first numSamples
+        frames of the last run processed: how loud the reverb's tail is,
+        whatever share of it the mix lets through. */
+    SampleType getWetPeak (int numSamples) const
+    {
+        const auto n = juce::jmin (numSamples, wetBuffer.getNumSamples());
+        SampleType peak = 0;
+
+        for (int c = 0; c < wetBuffer.getNumChannels(); ++c)
+        {
+            const auto* wet = wetBuffer.getReadPointer (c);
+
+            for (int i = 0; i < n; ++i)
+                peak = std::max (peak, std::abs (wet[i]));
+        }
+
+        return peak;
     }
 
     ModulationParameter<SampleType> roomSize;

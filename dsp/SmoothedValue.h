@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace Ondara
@@ -35,6 +36,16 @@ struct SmoothedValue
 
         target = newTarget;
 
+        // A ramp from a value that is no finite number would never become one
+        // again: start from the new target instead.
+        if (! std::isfinite (current))
+        {
+            current = newTarget;
+            step = 0;
+            countdown = 0;
+            return;
+        }
+
         if (newTarget == current)
             return;
 
@@ -49,6 +60,14 @@ struct SmoothedValue
             step = newTarget - current;
             countdown = 1;
         }
+    }
+
+    /** Ends a running ramp at its target, as if it had run its course. */
+    void settle() noexcept
+    {
+        current = target;
+        step = 0;
+        countdown = 0;
     }
 
     /** Advances the ramp by one sample. An idle ramp returns its target; current stays

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -129,6 +130,19 @@ public:
         the present coefficients: a voice calls this when it starts a note. */
     void restartModulation() noexcept override
     {
+        restartPending = true;
+    }
+
+    /** Empties the filter's states; the next frame starts on its own
+        settings, as after restartModulation(). */
+    void clearState() noexcept override
+    {
+        std::fill (states.begin(), states.end(), State {});
+        cutoff.settle();
+        resonance.settle();
+        step = {};
+        gliding = false;
+        glideLeft = 0;
         restartPending = true;
     }
 

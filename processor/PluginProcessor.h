@@ -11,6 +11,8 @@
 #include "presets/RandomiseParameters.h"
 #include "presets/SorvanePresets.h"
 #include "processor/FolderCheckJob.h"
+#include "processor/ModulationSources.h"
+#include "processor/ParameterIds.h"
 #include "processor/PendingNoteOffs.h"
 #include "processor/TeardownLock.h"
 #include "processor/TempoSync.h"
@@ -93,14 +95,30 @@ public:
 
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return apvts; }
 
-    /** The modulation source that a slot with source index `index` reads:
-        0 none, 1/2 the voice's envelopes, 3/4 the LFOs, 5 Touch, 6 Mod, 7 Key,
-        8 Velocity. Without a voice, the first voice of the block is used. */
+    /** The modulation source that a slot with source index `index` (a
+        ModulationSources::Index) reads: the LFOs, or the voice's envelopes and
+        per-note sources; nothing for "Off" or an index outside the list.
+        Without a voice, the first voice of the block is used. */
     std::shared_ptr<Ondara::ModulationSource<float>> getModSource (int index, MPESamplerVoice* voice);
 
     /** Gives every voice its own low-pass filter when forced or when the voice
         set has changed, then feeds the filters from cutoff and resonance. */
     void setupFilters (bool force);
+
+    //==============================================================================
+    /** Whether blocks may skip the effect chain and the oversampler while
+        nothing sounds (on by default). Off, the chain runs on silence and
+        keeps the last of its tails; its settings still reach their targets
+        at once while nothing sounds. Call between blocks. */
+    void setIdleSkipping (bool shouldSkip) noexcept;
+
+    /** The number of blocks, since construction, that skipped the effect
+        chain because nothing sounded and its tails had died. Any thread. */
+    juce::int64 getNumIdleBlocks() const noexcept { return numIdleBlocks.load(); }
+
+    /** The number of blocks whose output held a value that is no finite
+        number, and that were replaced by silence. Any thread. */
+    juce::int64 getNumSilencedBlocks() const noexcept { return numSilencedBlocks.load(); }
 
     //==============================================================================
     /** Starts the download of the sample content on a thread of its own,
@@ -138,7 +156,7 @@ public:
     std::atomic<float> cutoffDisplay { 0.0f }, resDisplay { 0.0f }, driveDisplay { 0.0f },
                        offsetDisplay { 0.0f }, sRateDisplay { 0.0f }, bitsDisplay { 0.0f },
                        sizeDisplay { 0.0f }, mixDisplay { 0.0f },
-                       levelLeft { 0.0f }, levelRight { 0.0f };
+                       levelLeft { -100.0f }, levelRight { -100.0f };   // silence until a block says otherwise
 
     juce::StringArray programNames;
     std::atomic<bool> firstLoad { true };
@@ -198,14 +216,46 @@ private:
     void feedModulatedParameter (Ondara::ModulationParameter<float>& target, float value,
                                  int firstAmount, MPESamplerVoice* voice);
 
+    /** Sets both LFOs for the block and fills and smooths the buffer of each
+        LFO that a modulation slot reads; an LFO nothing reads only keeps its
+        time. Hands the envelope settings to the sampler. */
     void feedLfos (int numRenderSamples);
-    void runEffectChain (int numRenderSamples);
+
+    /** Brings the smoother's channel up to the LFO that a slot reads again. */
+    void catchUpSmoother (Ondara::WaveModulator<float>& lfo, int channel);
+
+    /** Feeds every effect of the chain and processes it, and publishes its
+        display values. With settleRamps (the chain was idle) the settings'
+        ramps end at once, except the decimation's rate. On the idle road the
+        chain hears only silence and is not processed; only the decimation
+        runs on, while its rate ramps or its hold spans more than one frame,
+        so that its moments of capture keep their time. */
+    void runEffectChain (int numRenderSamples, bool idle, bool settleRamps);
+    bool decimationHoldsOverSilence (int numRenderSamples);
+
+    /** The rest of a block whose render is silent while the chain is idle:
+        the output stays silent and the gain's ramp keeps its time. */
+    void finishIdleBlock (juce::AudioBuffer<float>& buffer, int numRenderSamples);
+
+    /** After a block with full processing: counts the quiet time and makes the
+        chain idle once no voice sounds and its tails have died. */
+    void watchForIdle (int numSamples, int numRenderSamples);
+    void enterIdle();
+
+    /** Replaces the block by silence and clears every state that could hold
+        the value that is no finite number, so that the next blocks sound. */
+    void silenceNonFiniteBlock (juce::AudioBuffer<float>& buffer);
+
     void followOutputLevel (const juce::AudioBuffer<float>& buffer);
+
+    /** The levels of a block that returns silent before the chain: they fall
+        back to silence with the follower's release. */
+    void followSilence (const juce::AudioBuffer<float>& buffer);
 
     float raw (int index) const noexcept { return cachedParameters[(size_t) index]->load (std::memory_order_relaxed); }
 
-    // Raw parameter values, in host order (see the enum in the .cpp).
-    std::array<std::atomic<float>*, 58> cachedParameters {};
+    // Raw parameter values, in host order (ParameterIds::Index).
+    std::array<std::atomic<float>*, ParameterIds::count> cachedParameters {};
 
     juce::AudioBuffer<float> renderBuffer;
     Ondara::AudioBufferInfo<float> chainView;           // the effect chain's view of the render buffer
@@ -216,6 +266,7 @@ private:
     juce::dsp::FirstOrderTPTFilter<float> lfoSmoother;
 
     TempoSync transport;
+    bool lfoHeard[2] = { true, true };                  // read by a slot in the last block, per LFO
 
     // Work of the render road that has to happen off the audio thread.
     std::unique_ptr<FolderCheckJob> folderCheckJob;
@@ -226,6 +277,14 @@ private:
     MPESamplerVoice* firstVoice = nullptr;              // of the current block
     std::array<juce::File, 9> instrumentFiles;          // "<name>.xml" in the sample folder, by index
     bool transportFollowed = false;                     // in the current host block
+
+    // The idle road (audio thread): the chain is idle from preparation until
+    // the first sound, and again once nothing sounds and its tails have died.
+    bool chainIdle = true;
+    bool idleSkipping = true;
+    int quietSamples = 0;                               // host samples of quiet output in a row
+    std::vector<float> idleRateValues;                  // the decimation's rates over an idle block
+    std::atomic<juce::int64> numIdleBlocks { 0 }, numSilencedBlocks { 0 };
     int preparedBlockSize = 0;
     double hostSampleRate = 44100.0;
 

@@ -2,6 +2,8 @@
 #include "processor/ParameterIds.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 using namespace juce;
 namespace P = ParameterIds;
@@ -13,6 +15,96 @@ namespace
     {
         constexpr int waveforms[] = { 0, 1, 2, 4 };
         return waveforms[jlimit (0, 3, shape)];
+    }
+
+    /** A voice's own low-pass filter, set up for the render road's rate and
+        block size; the processor feeds its cutoff and resonance every block. */
+    std::shared_ptr<Ondara::StateVariableFilter<float>> makeVoiceFilter (double rate, int blockSize, int numChannels)
+    {
+        auto filter = std::make_shared<Ondara::StateVariableFilter<float>>();
+        filter->setup (rate, blockSize, numChannels, 2);
+        filter->enabled = 1;
+        filter->filter.setType (dsp::StateVariableTPTFilterType::lowpass);
+        return filter;
+    }
+
+    constexpr float levelFloorDb = -100.0f;
+
+    /** A tail in the chain's output at or below this magnitude (-140 dB)
+        counts as died away: a note that follows and peaks at -20 dB or
+        louder is the same, within a millionth of its peak, with or without it. */
+    constexpr float tailFloor = 1.0e-7f;
+
+    /** The reverb's own tail, which the mix may keep out of the output now
+        and let through later, counts as died away at the meter's floor
+        (-100 dB). (The framework reverb keeps its delay lines from going
+        denormal by rounding, so its tail settles into a faint pattern of
+        about -120 dB that never ends.) */
+    constexpr float hiddenTailFloor = 1.0e-5f;
+
+    /** How long the output stays quiet before the chain goes idle: longer
+        than the reverb's longest delay line, so that a tail between two of
+        its echoes is not taken for silence. */
+    constexpr double quietSecondsBeforeIdle = 0.2;
+
+    /** What one pass over a block finds: whether every sample is exactly 0,
+        and whether every sample is a finite number. Integer operations on the
+        bits, without a branch per sample. */
+    struct BlockScan
+    {
+        bool silent, finite;
+    };
+
+    BlockScan scanBlock (const float* const* channels, int numChannels, int numSamples) noexcept
+    {
+        std::uint32_t anyBits = 0, exponentCarry = 0;
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const auto* samples = channels[c];
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                std::uint32_t bits;
+                std::memcpy (&bits, samples + i, sizeof (bits));
+                anyBits |= bits & 0x7fffffffu;
+                // An exponent of all ones (infinity, NaN) carries into the sign bit.
+                exponentCarry |= (bits & 0x7f800000u) + 0x00800000u;
+            }
+        }
+
+        return { anyBits == 0, (exponentCarry & 0x80000000u) == 0 };
+    }
+
+    /** Clears the first numSamples of every channel. The effects write through
+        pointers of their own, so the buffer's "is clear" flag cannot be
+        trusted: this clears whatever the flag says, and clears the flag. */
+    void clearSamples (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            juce::FloatVectorOperations::clear (buffer.getWritePointer (c), numSamples);
+    }
+
+    /** The largest magnitude among the first numSamples of every channel, read
+        from the samples themselves (not from the "is clear" flag). */
+    float peakOf (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+    {
+        float peak = 0.0f;
+
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+        {
+            const auto range = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (c), numSamples);
+            peak = juce::jmax (peak, -range.getStart(), range.getEnd());
+        }
+
+        return peak;
+    }
+
+    /** The value a parameter gives at the block's last frame, published the way
+        a processed block leaves it; its ramps have ended. */
+    void takeValueAtEnd (Ondara::ModulationParameter<float>& p, int numRenderSamples)
+    {
+        p.getNextModulatedParameterValue (0, juce::jmax (0, numRenderSamples - 1));
     }
 
     /** A modulated parameter's last value for channel 0, within its range. */
@@ -67,12 +159,8 @@ void HalcyraAudioProcessor::prepareToPlay (double sr, int bs)
     if (! samplerLoader.prepareVoiceEffects)
         samplerLoader.prepareVoiceEffects = [] (MPESamplerVoice& voice, double rate, int blockSize, int numChannels)
         {
-            auto filter = std::make_shared<Ondara::StateVariableFilter<float>>();
-            filter->setup (rate, blockSize, numChannels, 2);
-            filter->enabled = 1;
-            filter->filter.setType (dsp::StateVariableTPTFilterType::lowpass);
             voice.effects.clear();
-            voice.effects.push_back (std::move (filter));
+            voice.effects.push_back (makeVoiceFilter (rate, blockSize, numChannels));
         };
 
     // A load on the loader thread replaces the voices. While one is queued or
@@ -109,6 +197,7 @@ void HalcyraAudioProcessor::prepareToPlay (double sr, int bs)
     lfoSmoother.setType (dsp::FirstOrderTPTFilterType::lowpass);
     lfoSmoother.setCutoffFrequency (500.0f);
     lfoSmoother.reset();
+    lfoHeard[0] = lfoHeard[1] = true;   // a slot that reads an LFO from the start hears it from phase 0
 
     levelFollower.prepare ({ sr, (uint32) bs, (uint32) jmax (1, n) });
     levelFollower.setAttackTime (0.0f);
@@ -132,6 +221,11 @@ void HalcyraAudioProcessor::prepareToPlay (double sr, int bs)
 
     if (! loaderBusy)
         setupFilters (false);
+
+    // Everything above starts from silence.
+    idleRateValues.assign ((size_t) oversampledBlockSize, 0.0f);
+    chainIdle = true;
+    quietSamples = 0;
 
     // The instrument files, ready for a request from the audio thread.
     for (size_t i = 0; i < instrumentFiles.size(); ++i)
@@ -193,13 +287,23 @@ void HalcyraAudioProcessor::renderBlock (AudioBuffer<float>& buffer, MidiBuffer&
         buffer.clear (ch, 0, numSamples);
 
     if (oversampling == nullptr)
+    {
+        levelLeft = levelFloorDb;
+        levelRight = levelFloorDb;
         return;
+    }
 
     // Note-offs of a silent block are kept, so that no note hangs.
-    auto silent = [&]
+    auto keepNoteOffs = [&]
     {
         for (const auto metadata : midi)
             pendingNoteOffs.keepIfNoteOff (metadata.getMessage());
+    };
+
+    auto silent = [&]
+    {
+        keepNoteOffs();
+        followSilence (buffer);
     };
 
     // The first look at the sample folder happens on the loader thread; stay
@@ -234,11 +338,7 @@ void HalcyraAudioProcessor::renderBlock (AudioBuffer<float>& buffer, MidiBuffer&
     }
 
     const int numRenderSamples = numSamples * oversamplingFactor;
-    renderBuffer.clear (0, numRenderSamples);
-
-    dsp::AudioBlock<float> renderBlockView (renderBuffer.getArrayOfWritePointers(),
-                                            (size_t) renderBuffer.getNumChannels(), (size_t) numSamples);
-    auto oversampledBlock = oversampling->processSamplesUp (renderBlockView);
+    clearSamples (renderBuffer, numRenderSamples);
 
     feedLfos (numRenderSamples);
     setupFilters (false);
@@ -255,14 +355,37 @@ void HalcyraAudioProcessor::renderBlock (AudioBuffer<float>& buffer, MidiBuffer&
     }
     else
     {
-        silent();
+        keepNoteOffs();
     }
 
-    runEffectChain (numRenderSamples);
+    // While the chain is idle, a render of exact silence needs no chain: its
+    // states are empty, and silence through it stays silence.
+    // The chain's settings reach their targets at once while it is idle, also
+    // in the block whose render wakes it: nothing before its sound heard them
+    // move. (Without skipping, the chain runs on, with its ramps ended all the same.)
+    const bool settleRamps = chainIdle;
+
+    if (chainIdle)
+    {
+        if (scanBlock (renderBuffer.getArrayOfReadPointers(), renderBuffer.getNumChannels(), numRenderSamples).silent)
+        {
+            if (idleSkipping)
+                return finishIdleBlock (buffer, numRenderSamples);
+        }
+        else
+        {
+            chainIdle = false;
+        }
+    }
+
+    // The oversampler's input is silent (the host block, cleared above): this
+    // only gives the oversampled block that the render is copied into.
+    dsp::AudioBlock<float> hostBlock (buffer.getArrayOfWritePointers(), (size_t) buffer.getNumChannels(), (size_t) numSamples);
+    auto oversampledBlock = oversampling->processSamplesUp (hostBlock);
+
+    runEffectChain (numRenderSamples, false, settleRamps);
 
     oversampledBlock.copyFrom (renderBuffer, 0, 0, (size_t) numRenderSamples);
-
-    dsp::AudioBlock<float> hostBlock (buffer.getArrayOfWritePointers(), (size_t) buffer.getNumChannels(), (size_t) numSamples);
     oversampling->processSamplesDown (hostBlock);
 
     const auto gainDb = raw (P::gain);
@@ -270,7 +393,103 @@ void HalcyraAudioProcessor::renderBlock (AudioBuffer<float>& buffer, MidiBuffer&
     dsp::ProcessContextReplacing<float> context (hostBlock);
     outputGain.process (context);
 
+    if (! scanBlock (buffer.getArrayOfReadPointers(), buffer.getNumChannels(), numSamples).finite)
+        return silenceNonFiniteBlock (buffer);
+
     followOutputLevel (buffer);
+
+    if (! chainIdle)
+        watchForIdle (numSamples, numRenderSamples);
+}
+
+void HalcyraAudioProcessor::finishIdleBlock (AudioBuffer<float>& buffer, int numRenderSamples)
+{
+    runEffectChain (numRenderSamples, true, true);
+
+    // The gain ramps on as it would over a silent block; silence stays silence.
+    outputGain.setGainLinear (Decibels::decibelsToGain (raw (P::gain), -100.0f));
+
+    if (outputGain.isSmoothing())
+    {
+        dsp::AudioBlock<float> hostBlock (buffer.getArrayOfWritePointers(), (size_t) buffer.getNumChannels(),
+                                          (size_t) buffer.getNumSamples());
+        dsp::ProcessContextReplacing<float> context (hostBlock);
+        outputGain.process (context);
+    }
+
+    levelLeft = levelFloorDb;
+    levelRight = levelFloorDb;
+    ++numIdleBlocks;
+}
+
+void HalcyraAudioProcessor::watchForIdle (int numSamples, int numRenderSamples)
+{
+    bool quiet = levelLeft.load() <= levelFloorDb && levelRight.load() <= levelFloorDb;
+
+    for (auto* voice : samplerLoader.getVoices())
+        quiet = quiet && ! voice->isActive();
+
+    // The render after the chain, and the reverb's own tail, which the mix
+    // may hide now and let through later.
+    quiet = quiet && peakOf (renderBuffer, numRenderSamples) <= tailFloor;
+
+    quiet = quiet && reverb.getWetPeak (numRenderSamples) <= hiddenTailFloor;
+
+    quietSamples = quiet ? quietSamples + numSamples : 0;
+
+    if (quietSamples >= (int) (quietSecondsBeforeIdle * hostSampleRate))
+        enterIdle();
+}
+
+void HalcyraAudioProcessor::enterIdle()
+{
+    // What is left of the tails lies below the tail floor: let it go, so that
+    // silence through the chain is exactly silence. The decimation keeps its
+    // hold interval, which the idle road keeps running.
+    if (idleSkipping)
+    {
+        drive.clearState();
+        reverb.clearState();
+        oversampling->reset();
+        levelFollower.reset();
+    }
+
+    chainIdle = true;
+    quietSamples = 0;
+}
+
+void HalcyraAudioProcessor::setIdleSkipping (bool shouldSkip) noexcept
+{
+    idleSkipping = shouldSkip;
+}
+
+void HalcyraAudioProcessor::silenceNonFiniteBlock (AudioBuffer<float>& buffer)
+{
+    clearSamples (buffer, buffer.getNumSamples());
+    clearSamples (renderBuffer, renderBuffer.getNumSamples());
+
+    decimation.clearState();
+    bitcrush.clearState();
+    drive.clearState();
+    reverb.clearState();
+
+    for (auto& filter : voiceFilters)
+        if (filter != nullptr)
+            filter->clearState();
+
+    oversampling->reset();
+    lfoSmoother.reset();
+    levelFollower.reset();
+
+    // A gain that became no number starts again from silence.
+    if (! std::isfinite (outputGain.getGainLinear()))
+        outputGain.setGainLinear (0.0f);
+    outputGain.reset();
+
+    levelLeft = levelFloorDb;
+    levelRight = levelFloorDb;
+    quietSamples = 0;
+    ++numSilencedBlocks;
 }
 
 //==============================================================================
@@ -287,6 +506,15 @@ void HalcyraAudioProcessor::feedLfos (int numRenderSamples)
         { *lfoB, 1, P::syncB, P::rateB, P::rateSyncB, P::shapeB, P::attackB, P::decayB, P::sustB, P::relB },
     };
 
+    // Which LFOs a modulation slot reads (source 3 is LFO A, 4 LFO B).
+    bool routed[2] = { false, false };
+
+    for (const int firstAmount : { P::cutoffMA1, P::resMA1, P::driveMA1, P::offsetMA1,
+                                   P::sRateMA1, P::bitsMA1, P::sizeMA1, P::mixMA1 })
+        for (const int source : { (int) raw (firstAmount + 1), (int) raw (firstAmount + 3) })
+            if (source == 3 || source == 4)
+                routed[source - 3] = true;
+
     for (const auto& m : modulators)
     {
         const bool synced = raw (m.sync) != 0.0f;
@@ -301,49 +529,133 @@ void HalcyraAudioProcessor::feedLfos (int numRenderSamples)
 
         m.lfo.oscillator.setFrequency ((float) hz);
         m.lfo.oscillator.waveform = waveformForShape ((int) raw (m.shape));
-        m.lfo.prepareModulationBuffer (numRenderSamples);
 
-        // The modulator's buffer now holds the block's raw values; they are smoothed in place.
-        auto* samples = m.lfo.buffer.data();
-        for (int i = 0; i < numRenderSamples; ++i)
-            samples[i] = lfoSmoother.processSample (m.channel, samples[i]);
+        const auto c = (size_t) m.channel;
+
+        if (routed[c])
+        {
+            if (! lfoHeard[c])
+                catchUpSmoother (m.lfo, m.channel);
+
+            m.lfo.prepareModulationBuffer (numRenderSamples);
+
+            // The modulator's buffer now holds the block's raw values; they are smoothed in place.
+            auto* samples = m.lfo.buffer.data();
+            for (int i = 0; i < numRenderSamples; ++i)
+                samples[i] = lfoSmoother.processSample (m.channel, samples[i]);
+        }
+        else
+        {
+            // Nothing reads this LFO: it only keeps its time, step for step as
+            // the fill above would advance it.
+            auto& oscillator = m.lfo.oscillator;
+            for (int i = 0; i < numRenderSamples; ++i)
+            {
+                oscillator.phaseOffset.getNextValue();
+                oscillator.incrementPhase (oscillator.phase, oscillator.increment);
+            }
+        }
+
+        lfoHeard[c] = routed[c];
 
         samplerLoader.updateAdsr (raw (m.attack), raw (m.decay), raw (m.sustain) / 100.0f, raw (m.release), m.channel);
     }
 }
 
-void HalcyraAudioProcessor::runEffectChain (int numRenderSamples)
+void HalcyraAudioProcessor::catchUpSmoother (Ondara::WaveModulator<float>& lfo, int channel)
+{
+    // The smoother has not followed this LFO while nothing read it. Run it over
+    // the LFO's values of the last stretch, each at its phase taken back from
+    // the present one, long enough for the smoother to forget where it stood.
+    constexpr int stretch = 2048;
+    auto& oscillator = lfo.oscillator;
+
+    for (int i = stretch; i > 0; --i)
+    {
+        auto back = (double) oscillator.phase - (double) i * (double) oscillator.increment;
+        back -= std::floor (back);
+
+        auto phase = std::isfinite (back) ? (float) back : 0.0f;
+        const auto value = (float) ((double) oscillator.getNextSample (phase, oscillator.increment, false) * 0.5 + 0.5);
+        lfoSmoother.processSample (channel, value);
+    }
+}
+
+void HalcyraAudioProcessor::runEffectChain (int numRenderSamples, bool idle, bool settleRamps)
 {
     auto& view = chainView;
     view.numSamples = numRenderSamples;
 
     // The global effects read per-note sources from the block's first voice.
-    auto feed = [this] (Ondara::ModulationParameter<float>& target, float value, int firstSlot)
+    auto feed = [this, settleRamps] (Ondara::ModulationParameter<float>& target, float value, int firstSlot)
     {
         feedModulatedParameter (target, value, firstSlot, nullptr);
+
+        if (settleRamps)
+            target.settle();
     };
 
-    feed (decimation.rate, raw (P::sRate) + raw (P::sRate), P::sRateMA1);
+    // The decimation's rate ramps on in time even over silence: its moments of
+    // capture follow it, and carry on into the next note.
+    feedModulatedParameter (decimation.rate, raw (P::sRate) + raw (P::sRate), P::sRateMA1, nullptr);
     decimation.setFilterParameters (0.0f, { 0.0f, 0.0f }, { nullptr, nullptr },
                                     0.0f, { 0.0f, 0.0f }, { nullptr, nullptr });
-    decimation.processAudio (view);
+
+    if (! idle || decimation.rate.isSmoothing (0) || decimationHoldsOverSilence (numRenderSamples))
+        decimation.processAudio (view);
     sRateDisplay = clampedLastValue (decimation.rate) / 2.0f;
 
     feed (bitcrush.bits, raw (P::bits), P::bitsMA1);
-    bitcrush.processAudio (view);
+    if (idle)
+        takeValueAtEnd (bitcrush.bits, numRenderSamples);
+    else
+        bitcrush.processAudio (view);
     bitsDisplay = clampedLastValue (bitcrush.bits);
 
     feed (drive.gain, std::pow (10.0f, raw (P::drive) / 20.0f), P::driveMA1);
     feed (drive.offset, raw (P::offset) / 100.0f, P::offsetMA1);
-    drive.processAudio (view);
+    if (idle)
+    {
+        takeValueAtEnd (drive.gain, numRenderSamples);
+        takeValueAtEnd (drive.offset, numRenderSamples);
+    }
+    else
+    {
+        drive.processAudio (view);
+    }
     driveDisplay = 20.0f * std::log10 (clampedLastValue (drive.gain));
     offsetDisplay = clampedLastValue (drive.offset) * 100.0f;
 
     feed (reverb.mix, raw (P::mix) / 100.0f, P::mixMA1);
     feed (reverb.roomSize, raw (P::size) / 100.0f, P::sizeMA1);
-    reverb.processAudio (view);
+    if (idle)
+    {
+        takeValueAtEnd (reverb.mix, numRenderSamples);
+        takeValueAtEnd (reverb.roomSize, numRenderSamples);
+    }
+    else
+    {
+        reverb.processAudio (view);
+    }
     sizeDisplay = clampedLastValue (reverb.roomSize) * 100.0f;
     mixDisplay = clampedLastValue (reverb.mix) * 100.0f;
+}
+
+bool HalcyraAudioProcessor::decimationHoldsOverSilence (int numRenderSamples)
+{
+    // At a rate of at least the render rate every frame is taken as it comes,
+    // and the hold interval means nothing. Below it, the moments of capture
+    // carry on into the next note: the decimation keeps running (on silence).
+    const auto n = jmin (numRenderSamples, (int) idleRateValues.size());
+    decimation.rate.fillModulatedValues (0, 0, n, idleRateValues.data());
+
+    const auto renderRate = (float) oversampledRate;
+    bool holds = false;
+
+    for (int i = 0; i < n; ++i)
+        holds = holds || ! (idleRateValues[(size_t) i] >= renderRate);
+
+    return holds;
 }
 
 void HalcyraAudioProcessor::followOutputLevel (const AudioBuffer<float>& buffer)
@@ -372,6 +684,15 @@ void HalcyraAudioProcessor::followOutputLevel (const AudioBuffer<float>& buffer)
     levelRight = Decibels::gainToDecibels (followedRight, -100.0f);
 }
 
+void HalcyraAudioProcessor::followSilence (const AudioBuffer<float>& buffer)
+{
+    // Once both levels show silence, silence keeps them there.
+    if (levelLeft.load() > levelFloorDb || levelRight.load() > levelFloorDb)
+        followOutputLevel (buffer);
+    else
+        levelFollower.reset();
+}
+
 //==============================================================================
 void HalcyraAudioProcessor::feedModulatedParameter (Ondara::ModulationParameter<float>& target, float value,
                                                     int firstAmount, MPESamplerVoice* voice)
@@ -384,26 +705,30 @@ void HalcyraAudioProcessor::feedModulatedParameter (Ondara::ModulationParameter<
 
 std::shared_ptr<Ondara::ModulationSource<float>> HalcyraAudioProcessor::getModSource (int index, MPESamplerVoice* voice)
 {
+    namespace S = ModulationSources;
+
     if (voice == nullptr)
         voice = firstVoice;
 
-    if (index == 3) return lfoA;
-    if (index == 4) return lfoB;
+    if (index == S::lfoA) return lfoA;
+    if (index == S::lfoB) return lfoB;
 
     if (voice == nullptr)
         return {};
 
     switch (index)
     {
-        case 1:
-        case 2:
-            return isPositiveAndBelow (index - 1, (int) voice->envelopeSources.size()) ? voice->envelopeSources[(size_t) index - 1]
-                                                                                     : nullptr;
-        case 5: return voice->pressureSource;
-        case 6: return voice->timbreSource;
-        case 7: return voice->noteSource;
-        case 8: return voice->velocitySource;
-        default: return {};
+        case S::envelopeA:
+        case S::envelopeB:
+        {
+            const auto envelope = (size_t) (index - S::envelopeA);
+            return envelope < voice->envelopeSources.size() ? voice->envelopeSources[envelope] : nullptr;
+        }
+        case S::touch:      return voice->pressureSource;
+        case S::mod:        return voice->timbreSource;
+        case S::key:        return voice->noteSource;
+        case S::velocity:   return voice->velocitySource;
+        default:            return {};
     }
 }
 
@@ -438,10 +763,7 @@ void HalcyraAudioProcessor::setupFilters (bool force)
             {
                 // A voice prepared without the loader's effects (never in the plug-in): build its filter here.
                 const int n = getBus (false, 0) != nullptr ? getBus (false, 0)->getNumberOfChannels() : 0;
-                auto filter = std::make_shared<Ondara::StateVariableFilter<float>>();
-                filter->setup (oversampledRate, oversampledBlockSize, n, 2);
-                filter->enabled = 1;
-                filter->filter.setType (dsp::StateVariableTPTFilterType::lowpass);
+                auto filter = makeVoiceFilter (oversampledRate, oversampledBlockSize, n);
                 voiceFilters[i] = filter;
 
                 // Keyboard notes start voices on the message thread.
@@ -459,7 +781,9 @@ void HalcyraAudioProcessor::setupFilters (bool force)
         auto* voice = voices[i];
         auto& filter = *voiceFilters[i];
 
-        if (voice->isActive())
+        const bool active = voice->isActive();
+
+        if (active)
         {
             cutoffDisplay = clampedLastValue (filter.cutoff);
             resDisplay = clampedLastValue (filter.resonance);
@@ -468,6 +792,14 @@ void HalcyraAudioProcessor::setupFilters (bool force)
 
         feedModulatedParameter (filter.cutoff, raw (P::cutoff), P::cutoffMA1, voice);
         feedModulatedParameter (filter.resonance, raw (P::res), P::resMA1, voice);
+
+        // A voice that is not sounding hears nothing of a ramp: its next note
+        // starts on the settings as they are now.
+        if (! active)
+        {
+            filter.cutoff.settle();
+            filter.resonance.settle();
+        }
     }
 
     if (! sawActiveVoice)

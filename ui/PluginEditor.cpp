@@ -465,9 +465,9 @@ void HalcyraAudioProcessorEditor::showMod (int m)
     }
 
     const auto& palette = lookAndFeel->palette;
-    envDragger.modIndex = m + 1;
+    envDragger.modIndex = ModulationSources::envelope (m);
     envDragger.colour = palette[(size_t) m];
-    lfoDragger.modIndex = m + 3;
+    lfoDragger.modIndex = ModulationSources::lfo (m);
     lfoDragger.colour = palette[(size_t) m + 2];
     envDragger.repaint();
     lfoDragger.repaint();
