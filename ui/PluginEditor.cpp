@@ -337,8 +337,10 @@ void HalcyraAudioProcessorEditor::makeSourceHandles()
         int source;
     };
 
-    for (const auto& h : { FixedHandle { touchDragger, 5 }, FixedHandle { modDragger, 6 },
-                           FixedHandle { keyDragger, 7 }, FixedHandle { velocityDragger, 8 } })
+    for (const auto& h : { FixedHandle { touchDragger, ModulationSources::touch },
+                           FixedHandle { modDragger, ModulationSources::mod },
+                           FixedHandle { keyDragger, ModulationSources::key },
+                           FixedHandle { velocityDragger, ModulationSources::velocity } })
     {
         addAndMakeVisible (h.handle);
         h.handle.modIndex = h.source;
