@@ -202,6 +202,8 @@ TEST (SampleFolder, ManifestsThatAreNotTextOrNameAHomeFolderDoNotValidate)
         { "zero byte alone", std::string ("\0", 1), false, "Could not validate: MANIFEST.txt" },
         { "not UTF-8", "a.wav\n\xfa\n", false, "Could not validate: MANIFEST.txt" },
         { "home folder line", "a.wav\n~" + std::string (70, 'x') + "\n", false, "Could not validate: ~xxxx" },
+        { "home folder after steps back", "/../../../../../../../../../../~" + std::string (70, 'x') + "\n", false,
+          "Could not validate: /../" },
     };
 
     for (const auto& c : cases)

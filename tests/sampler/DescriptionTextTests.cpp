@@ -43,6 +43,8 @@ TEST (DescriptionText, SampleFileNamesThatNameAHomeFolderAreRefused)
 {
     PlinkoraTest::ScopedTempFolder folder;
 
-    for (const auto& name : { String ("~") + String::repeatedString ("a", 70), String ("~/a.wav"), String ("~") })
+    const auto longName = String ("~") + String::repeatedString ("a", 70);
+
+    for (const auto& name : { longName, "a/" + String::repeatedString ("../", 20) + longName, String ("~/a.wav"), String ("~") })
         EXPECT_EQ (InstrumentDescription::resolveSampleFile (folder.getFolder(), name), File()) << name;
 }
