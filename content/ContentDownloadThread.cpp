@@ -52,8 +52,15 @@ void ContentDownloadThread::run()
 {
     bool ok = downloader.downloadFiles (url, overlay);
 
-    if (ok && ! (ok = downloader.validateFiles (true)))
-        std::cout << "Could not validate: " << downloader.sampleDirectory.getFullPathName() << std::endl;
+    // A folder that is still incomplete after the download says so, whether
+    // or not the check named a missing entry (it names none without a manifest).
+    if (ok)
+    {
+        ok = downloader.validateFiles (true);
+
+        if (! ok)
+            std::cout << "Could not validate: " << downloader.sampleDirectory.getFullPathName() << std::endl;
+    }
 
     if (! ok && ! threadShouldExit() && onFailure != nullptr)
         MessageManager::callAsync (onFailure);
