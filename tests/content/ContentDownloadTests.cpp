@@ -338,10 +338,10 @@ TEST (ContentUnpack, ABrokenArchiveLeavesTheFolderIncomplete)
     {
         ZipFile::Builder builder;
         static const char text[] = "Typewriter.xml\n\0Missing.wav\n";
-        builder.addEntry (new MemoryInputStream (text, sizeof (text) - 1, false), 6, "MANIFEST.txt", Time());
+        builder.addEntry (new MemoryInputStream (text, sizeof (text) - 1, false), 6, "MANIFEST.txt", Time::getCurrentTime());
         for (size_t i = 1; i < entries.size(); ++i)
             builder.addEntry (new MemoryInputStream (entries[i].second.toRawUTF8(), entries[i].second.getNumBytesAsUTF8(), true),
-                              6, entries[i].first, Time());
+                              6, entries[i].first, Time::getCurrentTime());
         MemoryOutputStream out;
         builder.writeToStream (out, nullptr);
         return out.getMemoryBlock();
