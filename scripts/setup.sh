@@ -5,14 +5,14 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 
 PACKAGES=(
-    build-essential cmake pkg-config git
+    build-essential cmake ninja-build pkg-config git
     juce-modules-source
     libgtest-dev libgmock-dev libbenchmark-dev
     libasound2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev
     libxrandr-dev libxrender-dev libgl-dev
     libflac-dev libvorbis-dev libogg-dev zlib1g-dev
-    xvfb xauth matchbox-window-manager x11-apps x11-utils netpbm
+    xvfb xauth matchbox-window-manager x11-apps x11-utils netpbm xdotool
     lilv-utils jalv jackd2 jack-capture
     # The LV2 specification bundles: without them lilv hosts cannot tell an
     # instrument from any other plug-in (only recommended by JUCE's package).

@@ -22,8 +22,9 @@ class HalcyraAudioProcessor;
     the processor (and so in the host state) for the next editor.
 
     While the sample folder does not validate, a 1 ms timer offers the content
-    download once the window is visible. Everything here runs on the message
-    thread.
+    download once the window is visible, and watches a download to its end;
+    once the folder validates the timer stops. Everything here runs on the
+    message thread.
 */
 class HalcyraAudioProcessorEditor : public juce::AudioProcessorEditor,
                                     public juce::DragAndDropContainer,
@@ -76,6 +77,14 @@ public:
     /** The strike a note takes from the on-screen keyboard when the mouse
         reports no pressure of its own: the keyboard's default note-on velocity. */
     static constexpr float defaultMouseStrike = 0.7f;
+
+    /** The tick of the timer that watches the sample folder and a running
+        download. */
+    static constexpr int promptIntervalMs = 1;
+
+    /** What screen readers say the two combo boxes are. */
+    static constexpr const char* presetBoxDescription = "Presets";
+    static constexpr const char* instrumentBoxDescription = "Instrument";
 
     //==============================================================================
     juce::ScrollBar scrollBar { false };

@@ -15,6 +15,7 @@
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "support/DisplayTurn.h"
 #include "support/TestHome.h"
 
 #include <iostream>
@@ -31,10 +32,6 @@ const char* const troubleMarkers[] = { "Leaked objects detected", "JUCE Assertio
                                        "LeakSanitizer", "AddressSanitizer", "runtime error:" };
 
 const char* const sessionDoneLine = "editor session: done";
-
-/** The lock between processes through which the tests' windows take turns
-    with the display (its keyboard focus and what lies on top). */
-const char* const displayTurnLockName = "PlinkoraTestDisplayFocus";
 
 //==============================================================================
 // The host, run in the child process.
@@ -287,8 +284,7 @@ int runChildSession (const String& formatName)
         PlinkoraTest::ScopedTestHome home; // the plug-in must not touch the real user's folders
         ScopedJuceInitialiser_GUI juce;
 
-        InterProcessLock displayTurn (displayTurnLockName);
-        const InterProcessLock::ScopedLockType turn (displayTurn);
+        const PlinkoraTest::ScopedDisplayTurn turn;
 
         const auto problems = runEditorSession (formatName);
 

@@ -74,7 +74,7 @@ struct FailureReports
 
 /** A fresh home with an empty sample folder, made before the processor,
     which finds its sample folder from the home when it is built. */
-class ContentDownloadTask : public ::testing::Test
+class ThreadedContentDownloadTask : public ::testing::Test
 {
 protected:
     void TearDown() override
@@ -102,7 +102,7 @@ protected:
 };
 }
 
-TEST_F (ContentDownloadTask, ASuccessfulDownloadValidatesTheFolderAndReportsNoFailure)
+TEST_F (ThreadedContentDownloadTask, ASuccessfulDownloadValidatesTheFolderAndReportsNoFailure)
 {
     ASSERT_FALSE (processor->sampleDownloader.validateFiles (false));
 
@@ -122,7 +122,7 @@ TEST_F (ContentDownloadTask, ASuccessfulDownloadValidatesTheFolderAndReportsNoFa
     EXPECT_FALSE (processor->sampleDownloader.getArchiveFile().exists());
 }
 
-TEST_F (ContentDownloadTask, AFailedDownloadOrCheckReportsOnceOnTheMessageThread)
+TEST_F (ThreadedContentDownloadTask, AFailedDownloadOrCheckReportsOnceOnTheMessageThread)
 {
     // Each failure also says why, in a line of its own.
     struct Case
@@ -191,7 +191,7 @@ TEST_F (ContentDownloadTask, AFailedDownloadOrCheckReportsOnceOnTheMessageThread
     }
 }
 
-TEST_F (ContentDownloadTask, OnlyOneDownloadRunsAtATime)
+TEST_F (ThreadedContentDownloadTask, OnlyOneDownloadRunsAtATime)
 {
     auto server = std::make_unique<LoopbackHttpServer> (stallingHalfway());
     processor->setContentUrl (server->getUrl());
@@ -222,7 +222,7 @@ TEST_F (ContentDownloadTask, OnlyOneDownloadRunsAtATime)
     EXPECT_TRUE (processor->sampleDownloader.validateFiles (false));
 }
 
-TEST_F (ContentDownloadTask, DestroyingTheProcessorMidDownloadStopsTheDownloadPromptly)
+TEST_F (ThreadedContentDownloadTask, DestroyingTheProcessorMidDownloadStopsTheDownloadPromptly)
 {
     // On the message thread, as hosts destroy it, and on another thread.
     for (const bool onMessageThread : { true, false })
@@ -276,7 +276,7 @@ TEST_F (ContentDownloadTask, DestroyingTheProcessorMidDownloadStopsTheDownloadPr
 
 // The download thread uses the downloader and the overlay: it has stopped
 // before either of them goes, whichever thread destroys the processor.
-TEST_F (ContentDownloadTask, TheDownloadThreadHasStoppedBeforeTheOverlayGoes)
+TEST_F (ThreadedContentDownloadTask, TheDownloadThreadHasStoppedBeforeTheOverlayGoes)
 {
     struct OverlayWatch : ComponentListener
     {

@@ -20,7 +20,7 @@ using namespace juce;
 // and the parameter tree before the loader (whose own destructor waits for
 // its pool anyway), so the tree's release shows whether the processor's own
 // wait held.
-TEST (ProcessorTeardown, WaitsForASlowFolderCheckHoweverLongItTakes)
+TEST (ThreadedProcessorTeardown, WaitsForASlowFolderCheckHoweverLongItTakes)
 {
     PlinkoraTest::ScopedTestHome home;
     auto processor = std::make_unique<HalcyraAudioProcessor>();

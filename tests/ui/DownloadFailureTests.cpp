@@ -19,7 +19,7 @@ using PlinkoraTest::LoopbackHttpServer;
 // fails. The failure is then posted to the message thread for an editor that
 // has gone: it must touch nothing of it (the AddressSanitizer run reports a
 // use of the deleted editor), and the next editor asks again.
-TEST (DownloadFailure, AFailureAfterItsEditorClosedTouchesNothingAndTheNextEditorAsks)
+TEST (ThreadedDownloadFailure, AFailureAfterItsEditorClosedTouchesNothingAndTheNextEditorAsks)
 {
     PlinkoraTest::PlayingProcessor player;
     player.prepare (48000.0, 512);

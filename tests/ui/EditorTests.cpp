@@ -453,9 +453,42 @@ TEST_F (OpenEditor, AValidSampleFolderIsNeverOfferedForDownload)
     for (auto* child : editor().getChildren())
         EXPECT_EQ (dynamic_cast<MessageWindow*> (child), nullptr);
 
-    EXPECT_TRUE (editor().isTimerRunning());
-    EXPECT_EQ (editor().getTimerInterval(), 1);
+    // Nothing is left to offer: the prompt timer rests.
+    EXPECT_FALSE (editor().isTimerRunning());
     EXPECT_TRUE (PlinkoraTest::takesMouseClicks (*editor().keyboard));
+
+    // Showing the keyboard looks at the folder once more, and rests again.
+    window->click (*editor().keyboardButton);
+    ASSERT_TRUE (editor().keyboard->isShowing());
+    EXPECT_TRUE (dispatchUntil ([this] { return ! editor().isTimerRunning(); }, 5000));
+    for (auto* child : editor().getChildren())
+        EXPECT_EQ (dynamic_cast<MessageWindow*> (child), nullptr);
+}
+
+TEST_F (OpenEditor, ScreenReadersTellThePresetBoxFromTheInstrumentBox)
+{
+    open (820);
+
+    struct Case
+    {
+        ComboBox& box;
+        const char* description;
+    };
+
+    for (const auto& c : { Case { *editor().presetBox, "Presets" }, Case { editor().instrumentBox, "Instrument" } })
+    {
+        SCOPED_TRACE (c.description);
+        auto* handler = c.box.getAccessibilityHandler();
+        ASSERT_NE (handler, nullptr);
+        EXPECT_EQ (handler->getRole(), AccessibilityRole::comboBox);
+        EXPECT_EQ (handler->getDescription(), c.description);
+        EXPECT_EQ (c.box.getTitle(), c.description);
+
+        // The box's text label says the same, not the other box's word.
+        for (auto* child : c.box.getChildren())
+            if (auto* label = dynamic_cast<Label*> (child))
+                EXPECT_EQ (label->getDescription(), c.description);
+    }
 }
 
 TEST_F (OpenEditor, EditorsShareOneLookAndFeelInstalledAsTheDefault)
@@ -536,6 +569,58 @@ TEST_F (OpenEditor, ThePictureDrawnFollowsTheInstrument)
     EXPECT_EQ (differ (drumKit, pictureFor (3)), 0);
     EXPECT_GT (differ (drumKit, pictureFor (1)), 1000);
     EXPECT_GT (differ (pictureFor (1), pictureFor (2)), 1000);
+}
+
+namespace
+{
+FileBrowserComponent* findSaveBrowser (Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* browser = dynamic_cast<FileBrowserComponent*> (child); browser != nullptr && browser->isShowing())
+            return browser;
+        if (auto* found = findSaveBrowser (*child))
+            return found;
+    }
+    return nullptr;
+}
+}
+
+TEST_F (OpenEditor, TheSaveDialogFitsTheEditorAndTakesTheNameTypedAtOnce)
+{
+    // The editor's design width and its smallest one.
+    for (const auto width : { 820, 410 })
+    {
+        SCOPED_TRACE (width);
+        open (width);
+        auto& e = editor();
+        const auto userFolder = processor().getUserFolder();
+        ASSERT_TRUE (userFolder.createDirectory());
+        const String name ("Typed" + String (width));
+
+        // The save button opens the dialog over the editor; a person types a
+        // name and presses Return, without clicking into the dialog first.
+        window->click (*e.saveButton);
+        ASSERT_TRUE (dispatchUntil ([&] { return findSaveBrowser (e) != nullptr; }, 5000));
+        auto* dialog = findSaveBrowser (e)->findParentComponentOfClass<FileChooserDialogBox>();
+        ASSERT_NE (dialog, nullptr);
+        EXPECT_TRUE (e.getLocalBounds().contains (e.getLocalArea (dialog->getParentComponent(), dialog->getBounds())))
+            << dialog->getBounds().toString();
+
+        for (auto c : name)
+            window->type (KeyPress ((int) c, {}, c));
+        auto* field = dynamic_cast<TextEditor*> (Component::getCurrentlyFocusedComponent());
+        ASSERT_NE (field, nullptr);
+        EXPECT_EQ (field->getText(), name);
+        EXPECT_TRUE (e.getScreenBounds().contains (field->getScreenBounds())) << field->getScreenBounds().toString();
+        window->type (KeyPress (KeyPress::returnKey));
+
+        const auto saved = userFolder.getChildFile (name + ".PlinkoraPreset");
+        EXPECT_TRUE (dispatchUntil ([&] { return saved.existsAsFile(); }, 5000));
+        EXPECT_TRUE (dispatchUntil ([&] { return findSaveBrowser (e) == nullptr; }, 5000));
+        EXPECT_EQ (processor().getPresetName(), name);
+        window.reset();
+    }
 }
 
 TEST_F (OpenEditor, SaveDeleteAndRandomButtonsReachThePresetManager)
