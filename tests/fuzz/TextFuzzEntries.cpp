@@ -195,6 +195,9 @@ void initialiseForFuzzing()
     setenv ("XDG_DATA_HOME", home.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_CONFIG_HOME", home.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
     MessageManager::getInstance();
+
+    // libFuzzer ends the process with exit(): the work folder goes then.
+    std::atexit ([] { workFolder().deleteRecursively(); });
 }
 
 void release()
