@@ -5,6 +5,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <iostream>
+
 using namespace juce;
 
 ContentDownloadThread::ContentDownloadThread (SampleDownloader& d, DownloadProgress& o)
@@ -48,7 +50,17 @@ void ContentDownloadThread::stop()
 
 void ContentDownloadThread::run()
 {
-    const bool ok = downloader.downloadFiles (url, overlay) && downloader.validateFiles (true);
+    bool ok = downloader.downloadFiles (url, overlay);
+
+    // A folder that is still incomplete after the download says so, whether
+    // or not the check named a missing entry (it names none without a manifest).
+    if (ok)
+    {
+        ok = downloader.validateFiles (true);
+
+        if (! ok)
+            std::cout << "Could not validate: " << downloader.sampleDirectory.getFullPathName() << std::endl;
+    }
 
     if (! ok && ! threadShouldExit() && onFailure != nullptr)
         MessageManager::callAsync (onFailure);

@@ -3,21 +3,34 @@
 using namespace juce;
 
 std::unique_ptr<ContentTransfer> ContentTransfer::start (const URL& url, const File& target,
-                                                         URL::DownloadTaskListener* listener, int timeoutMs)
+                                                         URL::DownloadTaskListener* listener, int timeoutMs,
+                                                         String& problem)
 {
     target.deleteFile();
     auto fileStream = target.createOutputStream (0x8000);
 
     if (fileStream == nullptr)
+    {
+        problem = "could not write " + target.getFullPathName();
         return nullptr;
+    }
 
     auto stream = std::make_unique<WebInputStream> (url, false);
     stream->withConnectionTimeout (timeoutMs);
 
     // A server that accepts and never answers ends the connect with an error
-    // once the timeout has passed, and leaves no status code.
+    // once the timeout has passed, and leaves no status code. A refused or
+    // unknown address fails at once.
+    const auto startTime = Time::getMillisecondCounter();
+
     if (! stream->connect (nullptr) || stream->getStatusCode() <= 0)
+    {
+        const auto waited = (int) (Time::getMillisecondCounter() - startTime);
+        problem = waited >= timeoutMs ? "timed out, no answer from " + url.getDomain() + " within "
+                                          + String (timeoutMs / 1000.0, 1) + " s"
+                                      : "could not connect to " + url.getDomain();
         return nullptr;
+    }
 
     return std::unique_ptr<ContentTransfer> (new ContentTransfer (std::move (stream), std::move (fileStream), listener));
 }

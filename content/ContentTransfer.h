@@ -22,10 +22,11 @@ class ContentTransfer : private juce::Thread
 public:
     /** Connects to url with the given timeout and, when an HTTP answer
         arrives, starts copying its body into the target file. Returns
-        nothing when the target cannot be written or no answer arrives. */
+        nothing when the target cannot be written or no answer arrives, and
+        then says why in `problem`. */
     static std::unique_ptr<ContentTransfer> start (const juce::URL& url, const juce::File& target,
                                                    juce::URL::DownloadTaskListener* listener,
-                                                   int timeoutMs);
+                                                   int timeoutMs, juce::String& problem);
 
     /** Asks the copy to stop and waits for its thread. */
     ~ContentTransfer() override;

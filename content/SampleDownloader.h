@@ -48,6 +48,11 @@ public:
         as failed. */
     void setStallTimeout (int milliseconds) noexcept { stallTimeoutMs = milliseconds; }
 
+    /** The most an archive may unpack to, counted by its entries' sizes; a
+        larger one is refused before anything is written. */
+    static constexpr juce::int64 defaultUnpackLimit = (juce::int64) 8 * 1024 * 1024 * 1024;
+    void setUnpackLimit (juce::int64 maxBytes) noexcept;
+
     /** The archive file a download writes to: ~/"Downloads"/<name>"Data.zip". */
     juce::File getArchiveFile() const;
 
@@ -65,8 +70,24 @@ public:
 private:
     int stallTimeoutMs = 30000;
 
+    juce::int64 unpackLimit = defaultUnpackLimit;
+
     bool isInsideSampleDirectory (const juce::File&) const;
+    static bool readManifest (const juce::File& manifest, juce::StringArray& lines);
+
+    /** Why the archive must not be unpacked, or an empty string: every entry's
+        name, its size against the limit and the free space, and that each
+        entry really unpacks to its size. */
+    juce::String checkArchive (juce::ZipFile& zip) const;
+
+public:
+    /** Unpacks the archive into the sample folder. A damaged archive, one
+        that would unpack too much, or an entry that fails leaves the folder
+        without its manifest, so that it counts as incomplete. Diagnostics as
+        a download writes them ("Found: ", "Unzip: ", "Failed To Unzip"). */
     bool unpackArchive (const juce::File& archive);
+
+private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleDownloader)
 };

@@ -3,6 +3,8 @@
 #include <BinaryData.h>
 
 #include "content/MessageWindow.h"
+#include "content/PathFence.h"
+#include "content/XmlFence.h"
 
 #include <cmath>
 #include <iostream>
@@ -46,10 +48,10 @@ namespace
         without its debug check on the letter case). */
     std::unique_ptr<XmlElement> parsePresetDocument (const String& text, const Identifier& type, String& problem)
     {
-        auto xml = parseXML (text);
+        auto xml = XmlFence::parse (text, problem);
 
         if (xml == nullptr)
-            problem = "not an XML document";
+            problem = "not an XML document: " + problem;
         else if (! xml->getTagName().equalsIgnoreCase (type.toString()))
             problem = "its root element is not " + type.toString();
         else
@@ -136,13 +138,12 @@ void SorvanePresets::keepValuesInRange (AudioProcessorValueTreeState& tree, Valu
     // Files and host states may hold any text: a value that is no finite
     // number takes the parameter's default, any other is kept inside the
     // parameter's range, so that nothing non-finite ever reaches the audio.
-    static const Identifier paramType ("PARAM"), idProperty ("id"), valueProperty ("value");
+    // The tree takes its values from every child whose id names a parameter,
+    // whatever the child's tag, so every such child is kept in range.
+    static const Identifier idProperty ("id"), valueProperty ("value");
 
     for (auto child : document)
     {
-        if (! child.hasType (paramType))
-            continue;
-
         auto* parameter = tree.getParameter (child.getProperty (idProperty).toString());
 
         if (parameter == nullptr || ! child.hasProperty (valueProperty))

@@ -129,8 +129,9 @@ protected:
         case. */
     static void replaceTree (juce::AudioProcessorValueTreeState& tree, const juce::XmlElement& document);
 
-    /** Makes every PARAM value of a document finite and inside its
-        parameter's range; a value that is no finite number takes the
+    /** Makes the value of every child of a document whose id names a
+        parameter (the tree takes those whatever their tag) finite and inside
+        its parameter's range; a value that is no finite number takes the
         parameter's default. */
     static void keepValuesInRange (juce::AudioProcessorValueTreeState& tree, juce::ValueTree& document);
 

@@ -1,5 +1,7 @@
 #include "processor/PluginProcessor.h"
 
+#include "content/XmlFence.h"
+
 using namespace juce;
 
 int HalcyraAudioProcessor::getNumPrograms()
@@ -31,6 +33,30 @@ const String HalcyraAudioProcessor::getProgramName (int index)
 void HalcyraAudioProcessor::changeProgramName (int, const String&) {}
 
 //==============================================================================
+namespace
+{
+    /** The framework's XML block (copyXmlToBinary): "VC2!", the text's length,
+        the text. The text is checked before the framework parses it; a host
+        may hand over any bytes. */
+    std::unique_ptr<XmlElement> parseStateBlock (const void* data, int sizeInBytes)
+    {
+        constexpr uint32 magicXmlNumber = 0x21324356;
+
+        if (sizeInBytes <= 8 || ByteOrder::littleEndianInt (data) != magicXmlNumber)
+            return nullptr;
+
+        const auto textLength = (int) ByteOrder::littleEndianInt (addBytesToPointer (data, 4));
+
+        if (textLength <= 0)
+            return nullptr;
+
+        if (XmlFence::checkText (static_cast<const char*> (data) + 8, (size_t) jmin (sizeInBytes - 8, textLength)).isNotEmpty())
+            return nullptr;
+
+        return AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    }
+}
+
 void HalcyraAudioProcessor::getStateInformation (MemoryBlock& destData)
 {
     auto state = apvts.copyState();
@@ -53,7 +79,7 @@ void HalcyraAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    auto xml = getXmlFromBinary (data, sizeInBytes);
+    auto xml = parseStateBlock (data, sizeInBytes);
 
     if (xml == nullptr)
         return;

@@ -1,5 +1,6 @@
 #include "sampler/InstrumentDescription.h"
 
+#include "content/PathFence.h"
 #include "sampler/MidiTools.h"
 #include "sampler/TextValues.h"
 
@@ -167,7 +168,7 @@ double rootFrequencyFor (const DataParams& params)
 
 juce::File resolveSampleFile (const juce::File& folder, const juce::String& filename)
 {
-    if (filename.isEmpty() || folder == juce::File())
+    if (filename.isEmpty() || folder == juce::File() || ! PathFence::isPlainRelativePath (filename))
         return {};
 
     const auto file = folder.getChildFile (filename);

@@ -1,5 +1,6 @@
 #include "sampler/SamplerLoader.h"
 
+#include "content/XmlFence.h"
 #include "sampler/FileAudioFormatReaderFactory.h"
 
 #include <cmath>
@@ -136,12 +137,14 @@ bool SamplerLoader::LoadFromFile (const juce::File& file)
     bytesLoaded = 0;
 
     std::unique_ptr<juce::XmlElement> patch;
+    juce::String problem;
     if (file.existsAsFile())
-        patch = juce::XmlDocument::parse (file);
+        patch = XmlFence::parseFile (file, problem);
 
     if (patch == nullptr)
     {
-        writeDiagnostic ("Could not read instrument description: " + file.getFullPathName());
+        writeDiagnostic ("Could not read instrument description: " + file.getFullPathName()
+                         + (problem.isNotEmpty() ? " (" + problem + ")" : juce::String()));
         return false;
     }
 

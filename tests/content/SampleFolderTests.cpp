@@ -6,6 +6,7 @@
 #include "support/TestHome.h"
 
 #include <cstdlib>
+#include <string>
 
 using namespace juce;
 using PlinkoraTest::ScopedTempFolder;
@@ -185,5 +186,41 @@ TEST (SampleFolder, EveryManifestLineIsCheckedInsideTheFolder)
         const auto lines = out.takeLines();
         EXPECT_EQ (result, c.valid);
         EXPECT_EQ (lines, expected);
+    }
+}
+
+// A manifest is UTF-8 text with one name per line. One that holds a zero byte
+// (it would be cut there and list less) or is no UTF-8 is not valid, and a
+// line the framework would take for a home folder never counts as present.
+TEST (SampleFolder, ManifestsThatAreNotTextOrNameAHomeFolderDoNotValidate)
+{
+    struct Case { const char* name; std::string manifest; bool valid; const char* diagnostic; };
+    const Case cases[] = {
+        { "plain", "a.wav\nb.wav\n", true, nullptr },
+        { "UTF-8 name", "\xc3\xa9.wav\n", true, nullptr },
+        { "zero byte after the first line", std::string ("a.wav\n\0b.wav\n", 13), false, "Could not validate: MANIFEST.txt" },
+        { "zero byte alone", std::string ("\0", 1), false, "Could not validate: MANIFEST.txt" },
+        { "not UTF-8", "a.wav\n\xfa\n", false, "Could not validate: MANIFEST.txt" },
+        { "home folder line", "a.wav\n~" + std::string (70, 'x') + "\n", false, "Could not validate: ~xxxx" },
+        { "home folder after steps back", "/../../../../../../../../../../~" + std::string (70, 'x') + "\n", false,
+          "Could not validate: /../" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScopedTempFolder root;
+        SampleDownloader downloader ("Plinkora", root.getFolder());
+        createEntries (downloader.sampleDirectory, { "a.wav", "b.wav", String::fromUTF8 ("\xc3\xa9.wav") });
+        ASSERT_TRUE (downloader.sampleDirectory.getChildFile ("MANIFEST.txt").replaceWithData (c.manifest.data(), c.manifest.size()));
+
+        StdoutCapture output;
+        EXPECT_EQ (downloader.validateFiles (true), c.valid);
+        const auto lines = output.takeLines();
+
+        if (c.diagnostic != nullptr)
+            EXPECT_TRUE (lines.joinIntoString ("\n").contains (c.diagnostic)) << lines.joinIntoString ("|");
+        else
+            EXPECT_TRUE (lines.isEmpty()) << lines.joinIntoString ("|");
     }
 }

@@ -2,6 +2,7 @@
 // (the same code a JUCE-based host runs) and checks what a host sees.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -123,17 +124,22 @@ TEST_P (PluginHost, RendersSilenceWithoutContent)
     plugin->setPlayConfigDetails (0, 2, 48000.0, 512);
     plugin->prepareToPlay (48000.0, 512);
 
+    // The host hands over a buffer that still holds its last contents: the
+    // plug-in must replace them with silence, not leave or add to them.
     AudioBuffer<float> buffer (2, 512);
     MidiBuffer midi;
     midi.addEvent (MidiMessage::noteOn (1, 60, (uint8) 100), 10);
     for (int block = 0; block < 4; ++block)
     {
-        buffer.clear();
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (ch, i, 0.25f * std::sin (0.05f * (float) (i + 512 * block)) + 0.5f);
+
         plugin->processBlock (buffer, midi);
         midi.clear();
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < 512; ++i)
-                ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
+                ASSERT_EQ (buffer.getSample (ch, i), 0.0f) << "block " << block << ", channel " << ch << ", sample " << i;
     }
 
     plugin->releaseResources();

@@ -27,6 +27,35 @@ LoopbackHttpServer::Response stallingHalfway()
     return response;
 }
 
+/** Runs every message posted so far: a marker posted now runs after them.
+    Once a download has ended, anything it posted has run when this returns. */
+bool runPostedMessages()
+{
+    auto ran = std::make_shared<std::atomic<bool>> (false);
+    MessageManager::callAsync ([ran] { *ran = true; });
+    return PlinkoraTest::dispatchUntil ([ran] { return ran->load(); }, 20000);
+}
+
+/** The kernel ids of the process's threads. */
+StringArray threadIds()
+{
+    StringArray ids;
+    for (const auto& task : File ("/proc/self/task").findChildFiles (File::findDirectories, false, "*"))
+        ids.add (task.getFileName());
+    ids.sort (false);
+    return ids;
+}
+
+/** Those of the given threads that still run. */
+StringArray stillRunning (const StringArray& ids)
+{
+    StringArray running;
+    for (const auto& id : ids)
+        if (File ("/proc/self/task/" + id).isDirectory())
+            running.add (id);
+    return running;
+}
+
 /** Counts the failure reports and remembers on which thread they came. */
 struct FailureReports
 {
@@ -59,8 +88,16 @@ protected:
         return PlinkoraTest::dispatchUntil ([this] { return ! processor->isContentDownloadRunning(); }, timeLimitMs);
     }
 
+    /** The download's diagnostics since the last call. */
+    StringArray takeOutput()
+    {
+        auto lines = output->takeLines();
+        output = std::make_unique<PlinkoraTest::StdoutCapture>();
+        return lines;
+    }
+
     PlinkoraTest::ScopedTestHome home;
-    PlinkoraTest::StdoutCapture quiet; // the download's diagnostics
+    std::unique_ptr<PlinkoraTest::StdoutCapture> output = std::make_unique<PlinkoraTest::StdoutCapture>();
     std::unique_ptr<HalcyraAudioProcessor> processor = std::make_unique<HalcyraAudioProcessor>();
 };
 }
@@ -76,7 +113,7 @@ TEST_F (ThreadedContentDownloadTask, ASuccessfulDownloadValidatesTheFolderAndRep
     ASSERT_TRUE (processor->startContentDownload (failures.callback()));
     EXPECT_TRUE (processor->isContentDownloadRunning());
     ASSERT_TRUE (waitUntilFinished());
-    PlinkoraTest::dispatchPending (100);
+    ASSERT_TRUE (runPostedMessages());
 
     // The task forced a new check, so the cached answer is now the folder's.
     EXPECT_TRUE (processor->sampleDownloader.validateFiles (false));
@@ -87,14 +124,30 @@ TEST_F (ThreadedContentDownloadTask, ASuccessfulDownloadValidatesTheFolderAndRep
 
 TEST_F (ThreadedContentDownloadTask, AFailedDownloadOrCheckReportsOnceOnTheMessageThread)
 {
+    // Each failure also says why, in a line of its own.
     struct Case
     {
         const char* name;
         std::function<std::unique_ptr<LoopbackHttpServer>()> makeServer;
+        String why;
     };
 
     auto withoutTheSample = content;
     withoutTheSample.pop_back();
+
+    // The sample's size in the archive's central directory says one byte more.
+    auto damaged = PlinkoraTest::makeZip (content);
+    {
+        auto* bytes = static_cast<uint8*> (damaged.getData());
+        for (size_t i = damaged.getSize() - 46; i > 0; --i)
+            if (ByteOrder::littleEndianInt (bytes + i) == 0x02014b50)
+            {
+                bytes[i + 24] = (uint8) (bytes[i + 24] + 1); // the last entry's size, small enough not to carry
+                break;
+            }
+    }
+
+    const auto sampleFolder = processor->sampleDownloader.sampleDirectory.getFullPathName();
 
     auto notFound = LoopbackHttpServer::Response::withBody (PlinkoraTest::makeZip (content));
     notFound.status = 404;
@@ -103,11 +156,16 @@ TEST_F (ThreadedContentDownloadTask, AFailedDownloadOrCheckReportsOnceOnTheMessa
     cutShort.bodyBytesToSend = (int) cutShort.body.getSize() / 2;
 
     const Case cases[] = {
-        { "no server", [] { return std::unique_ptr<LoopbackHttpServer>(); } },
-        { "404", [&] { return std::make_unique<LoopbackHttpServer> (notFound); } },
-        { "cut short", [&] { return std::make_unique<LoopbackHttpServer> (cutShort); } },
+        { "no server", [] { return std::unique_ptr<LoopbackHttpServer>(); },
+          "Download failed: could not connect to 127.0.0.1" },
+        { "404", [&] { return std::make_unique<LoopbackHttpServer> (notFound); }, "Download failed with code: 404" },
+        { "cut short", [&] { return std::make_unique<LoopbackHttpServer> (cutShort); },
+          "Download failed: the connection ended after " },
         { "archive misses a manifest entry",
-          [&] { return std::make_unique<LoopbackHttpServer> (LoopbackHttpServer::Response::withBody (PlinkoraTest::makeZip (withoutTheSample))); } },
+          [&] { return std::make_unique<LoopbackHttpServer> (LoopbackHttpServer::Response::withBody (PlinkoraTest::makeZip (withoutTheSample))); },
+          "Could not validate: " + sampleFolder },
+        { "archive with a damaged entry", [&] { return std::make_unique<LoopbackHttpServer> (LoopbackHttpServer::Response::withBody (damaged)); },
+          "Failed To Unzip" },
     };
 
     for (const auto& c : cases)
@@ -118,15 +176,18 @@ TEST_F (ThreadedContentDownloadTask, AFailedDownloadOrCheckReportsOnceOnTheMessa
                                                     : "http://127.0.0.1:" + String (LoopbackHttpServer::findUnusedPort())
                                                         + "/PlinkoraSamples.zip");
 
+        takeOutput();
         FailureReports failures;
         ASSERT_TRUE (processor->startContentDownload (failures.callback()));
         ASSERT_TRUE (waitUntilFinished());
-        EXPECT_TRUE (PlinkoraTest::dispatchUntil ([&] { return failures.count > 0; }, 5000));
-        PlinkoraTest::dispatchPending (100);
+        ASSERT_TRUE (runPostedMessages());
 
         EXPECT_EQ (failures.count, 1);
         EXPECT_TRUE (failures.onMessageThread);
         EXPECT_FALSE (processor->sampleDownloader.validateFiles (false));
+
+        const auto lines = takeOutput();
+        EXPECT_TRUE (lines.joinIntoString ("\n").contains (c.why)) << lines.joinIntoString ("|");
     }
 }
 
@@ -135,23 +196,24 @@ TEST_F (ThreadedContentDownloadTask, OnlyOneDownloadRunsAtATime)
     auto server = std::make_unique<LoopbackHttpServer> (stallingHalfway());
     processor->setContentUrl (server->getUrl());
 
+    // The stalled transfer is given up after a short quiet time.
+    processor->sampleDownloader.setStallTimeout (1000);
+
     FailureReports first, second;
     ASSERT_TRUE (processor->startContentDownload (first.callback()));
     EXPECT_FALSE (processor->startContentDownload (second.callback()));
     EXPECT_TRUE (processor->isContentDownloadRunning());
 
-    // Only the first request reached the server.
-    PlinkoraTest::dispatchUntil ([&] { return server->getRequestLines().size() > 0; }, 5000);
-    PlinkoraTest::dispatchPending (300);
-    EXPECT_EQ (server->getRequestLines().size(), 1);
+    // Once the download has ended, what reached the server is all there is:
+    // only the first request.
+    ASSERT_TRUE (PlinkoraTest::dispatchUntil ([&] { return server->getRequestLines().size() > 0; }, 5000));
     EXPECT_TRUE (processor->isContentDownloadRunning());
-
-    // Once the server goes, the transfer breaks off and a new one may start.
-    server.reset();
     ASSERT_TRUE (waitUntilFinished());
-    PlinkoraTest::dispatchUntil ([&] { return first.count > 0; }, 5000);
+    ASSERT_TRUE (runPostedMessages());
+    EXPECT_EQ (server->getRequestLines().size(), 1);
     EXPECT_EQ (first.count, 1);
     EXPECT_EQ (second.count, 0);
+    server.reset();
 
     LoopbackHttpServer good (LoopbackHttpServer::Response::withBody (PlinkoraTest::makeZip (content)));
     processor->setContentUrl (good.getUrl());
@@ -207,7 +269,48 @@ TEST_F (ThreadedContentDownloadTask, DestroyingTheProcessorMidDownloadStopsTheDo
 
         // Posted updates of the gone overlay and a gone editor's retry are
         // dropped, not run.
-        PlinkoraTest::dispatchPending (300);
+        ASSERT_TRUE (runPostedMessages());
         EXPECT_EQ (failures.count, 0);
     }
+}
+
+// The download thread uses the downloader and the overlay: it has stopped
+// before either of them goes, whichever thread destroys the processor.
+TEST_F (ThreadedContentDownloadTask, TheDownloadThreadHasStoppedBeforeTheOverlayGoes)
+{
+    struct OverlayWatch : ComponentListener
+    {
+        void componentBeingDeleted (Component&) override
+        {
+            deleted = true;
+            runningWhenDeleted = stillRunning (downloadThreads);
+        }
+
+        StringArray downloadThreads, runningWhenDeleted;
+        bool deleted = false;
+    };
+
+    LoopbackHttpServer server (stallingHalfway());
+    processor->setContentUrl (server.getUrl());
+    processor->sampleDownloader.setStallTimeout (60000);
+
+    // The threads the download starts: its own and the transfer's.
+    const auto before = threadIds();
+    FailureReports failures;
+    ASSERT_TRUE (processor->startContentDownload (failures.callback()));
+    ASSERT_TRUE (PlinkoraTest::dispatchUntil ([&] { return server.getRequestLines().size() > 0; }, 5000));
+    ASSERT_TRUE (processor->isContentDownloadRunning());
+
+    OverlayWatch watch;
+    for (const auto& id : threadIds())
+        if (! before.contains (id))
+            watch.downloadThreads.add (id);
+    ASSERT_FALSE (watch.downloadThreads.isEmpty());
+
+    processor->downloadProgress.addComponentListener (&watch);
+    processor.reset();
+
+    EXPECT_TRUE (watch.deleted);
+    EXPECT_TRUE (watch.runningWhenDeleted.isEmpty()) << "the overlay went while the download's threads ran: "
+                                                     << watch.runningWhenDeleted.joinIntoString (", ");
 }

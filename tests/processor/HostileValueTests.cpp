@@ -130,3 +130,114 @@ TEST (ThreadedHostileValues, ValuesFromHostStateAndPresetFilesAreFiniteAndInRang
         }
     }
 }
+
+namespace
+{
+    /** The framework's host-state block around the given text, as a host
+        would hand it back: "VC2!", the length, the text, a zero byte. */
+    MemoryBlock stateBlockOf (const std::string& text)
+    {
+        MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt ((int) text.size() + 1);
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    }
+
+    void restoreHostStateText (HalcyraAudioProcessor& p, const std::string& text)
+    {
+        const auto block = stateBlockOf (text);
+        p.setStateInformation (block.getData(), (int) block.getSize());
+    }
+
+    void loadPresetFileText (HalcyraAudioProcessor& p, const std::string& text)
+    {
+        const auto file = p.getUserFolder().getChildFile ("Hostile.PlinkoraPreset");
+        ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+        ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+        p.loadPreset ("Hostile", true);
+    }
+
+    struct TextSource { const char* name; void (*apply) (HalcyraAudioProcessor&, const std::string&); };
+    const TextSource textSources[] = {
+        { "host state", restoreHostStateText },
+        { "preset file", loadPresetFileText },
+    };
+}
+
+// The tree takes a value from any child whose id names a parameter, whatever
+// the child's tag: every such value is kept finite and in range too.
+TEST (HostileValues, ChildrenOfAnyTagThatNameAParameterAreKeptInRange)
+{
+    enum class Expect { defaultValue, rangeStart, rangeEnd };
+    struct Case { const char* name; const char* document; Expect expected; };
+    const Case cases[] = {
+        { "another tag", "<Plinkora Preset=\"H\" FirstLoad=\"0\"><FOO id=\"cutoff\" value=\"NaN\"/></Plinkora>",
+          Expect::defaultValue },
+        { "lower-case tag", "<Plinkora Preset=\"H\" FirstLoad=\"0\"><param id=\"cutoff\" value=\"nan\"/></Plinkora>",
+          Expect::defaultValue },
+        { "after a good PARAM", "<Plinkora Preset=\"H\" FirstLoad=\"0\"><PARAM id=\"cutoff\" value=\"500\"/>"
+                                "<X id=\"cutoff\" value=\"inf\"/></Plinkora>", Expect::defaultValue },
+        { "too large", "<plinkora Preset=\"H\" FirstLoad=\"0\"><Y id=\"cutoff\" value=\"1e30\"/></plinkora>",
+          Expect::rangeEnd },
+        { "too small", "<Plinkora Preset=\"H\" FirstLoad=\"0\"><Z id=\"cutoff\" value=\"-1e30\"/></Plinkora>",
+          Expect::rangeStart },
+    };
+
+    for (const auto& source : textSources)
+    {
+        PlayingProcessor rig;
+        auto* cutoff = rig.processor->getParameterTree().getParameter ("cutoff");
+        const auto& range = cutoff->getNormalisableRange();
+        const float defaultValue = cutoff->convertFrom0to1 (cutoff->getDefaultValue());
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (String (source.name) + ", " + c.name);
+            rig.processor->loadPreset ("Typewriter Bells", false);
+            source.apply (*rig.processor, c.document);
+
+            const float expected = c.expected == Expect::defaultValue ? defaultValue
+                                 : c.expected == Expect::rangeStart ? range.start : range.end;
+            const float raw = rig.get ("cutoff");
+            ASSERT_TRUE (std::isfinite (raw)) << raw;
+            EXPECT_FLOAT_EQ (raw, range.snapToLegalValue (expected));
+            EXPECT_TRUE (std::isfinite (cutoff->getValue()));
+        }
+    }
+}
+
+// Text the framework's parser would read past, or never return from, is
+// refused before it gets there: the state or preset changes nothing.
+TEST (HostileValues, MalformedTextInHostStateOrPresetFilesChangesNothing)
+{
+    const std::string documents[] = {
+        "<a\xfa",
+        "<Plinkora Preset=\"Broken\" FirstLoad=\"0\"><PARAM id=\"cutoff\" value=\"500\"/>\xc3",
+        "<a><?1s?>e=1",
+        "<Plinkora Preset=\"Broken\" FirstLoad=\"0\"><PARAM id=\"cutoff\" value=\"500\"/><?1s?>e=1",
+    };
+
+    for (const auto& source : textSources)
+    {
+        PlayingProcessor rig;
+
+        for (const auto& document : documents)
+        {
+            SCOPED_TRACE (String (source.name) + ", " + String (document.c_str()).quoted());
+            rig.processor->loadPreset ("Typewriter Bells", false);
+            const auto before = rig.processor->getParameterTree().copyState().createXml()->toString();
+
+            source.apply (*rig.processor, document);
+
+            EXPECT_EQ (rig.processor->getParameterTree().copyState().createXml()->toString(), before);
+            EXPECT_FLOAT_EQ (rig.get ("cutoff"), 3000.0f);
+
+            // A refused host state is ignored whole; a refused preset file
+            // leaves the parameters and takes its name, as any unreadable one.
+            EXPECT_EQ (rig.processor->getPresetName(), String (source.apply == restoreHostStateText ? "Typewriter Bells"
+                                                                                                    : "Hostile"));
+        }
+    }
+}

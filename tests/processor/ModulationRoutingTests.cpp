@@ -5,6 +5,9 @@
 
 #include <thread>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 using namespace juce;
 using namespace PlinkoraTest;
 
@@ -189,6 +192,18 @@ TEST (ModulationRouting, EachSlotOfEachTargetMovesItsOwnTargetOnly)
 }
 
 //==============================================================================
+namespace
+{
+    /** True while the thread with the given kernel id sleeps, as a thread
+        waiting for a lock does (its state in /proc is "S"). */
+    bool isSleeping (pid_t threadId)
+    {
+        const auto stat = File ("/proc/self/task/" + String (threadId) + "/stat").loadFileAsString();
+        const auto afterName = stat.fromLastOccurrenceOf (")", false, false).trimStart();
+        return afterName.startsWithChar ('S');
+    }
+}
+
 // Keyboard notes start voices on the message thread, so a voice's effect list
 // changes only under the voice lock.
 TEST (ModulationRouting, ThreadedVoiceFiltersAreReplacedUnderTheVoiceLock)
@@ -200,14 +215,38 @@ TEST (ModulationRouting, ThreadedVoiceFiltersAreReplacedUnderTheVoiceLock)
     auto* voice = proc.samplerLoader.getVoices().front();
     const auto before = voice->effects.at (0);
     std::atomic<bool> done { false };
+    std::atomic<pid_t> workerId { 0 };
     std::thread worker;
 
     {
         const ScopedLock lock (proc.samplerLoader.sampler.voicesLock);
-        worker = std::thread ([&] { proc.setupFilters (true); done = true; });
+        worker = std::thread ([&]
+        {
+            workerId = (pid_t) syscall (SYS_gettid);
+            proc.setupFilters (true);
+            done = true;
+        });
 
-        Thread::sleep (30);
-        EXPECT_FALSE (done.load());
+        // The rebuild takes the loader's settings lock, then the voice lock.
+        // Once the worker holds the one and sleeps, it waits for the other;
+        // a rebuild that took no voice lock would end instead.
+        const auto waitsForTheVoiceLock = [&]
+        {
+            auto& settings = proc.samplerLoader.settingsLock;
+            if (settings.tryEnter())
+            {
+                settings.exit();
+                return false;
+            }
+            return workerId.load() != 0 && isSleeping (workerId.load());
+        };
+
+        const auto start = Time::getMillisecondCounter();
+        while (! done.load() && ! waitsForTheVoiceLock() && Time::getMillisecondCounter() - start < 20000)
+            std::this_thread::yield();
+
+        EXPECT_FALSE (done.load()) << "the voices' filters were replaced while the voice lock was held";
+        EXPECT_TRUE (waitsForTheVoiceLock());
         EXPECT_EQ (voice->effects.at (0), before);
     }
 

@@ -3,7 +3,6 @@
 #include "processor/PluginProcessor.h"
 #include "support/TestHome.h"
 
-#include <atomic>
 #include <thread>
 
 #include <fcntl.h>
@@ -15,9 +14,12 @@ using namespace juce;
 // The first folder check runs on the loader thread and may take as long as
 // the disk does (a slow network drive). Here the manifest is a named pipe, so
 // the check waits inside the read until the test writes to it, well past any
-// fixed time limit. Teardown must wait for the check however long it takes:
-// deleting the job while it still runs is a use-after-free, which the
-// AddressSanitizer run of this test reports.
+// fixed time limit. Teardown must wait for the check however long it takes,
+// before any member goes: deleting the job while it still runs is a
+// use-after-free. After that wait the members go in reverse order, the job
+// and the parameter tree before the loader (whose own destructor waits for
+// its pool anyway), so the tree's release shows whether the processor's own
+// wait held.
 TEST (ThreadedProcessorTeardown, WaitsForASlowFolderCheckHoweverLongItTakes)
 {
     PlinkoraTest::ScopedTestHome home;
@@ -43,23 +45,28 @@ TEST (ThreadedProcessorTeardown, WaitsForASlowFolderCheckHoweverLongItTakes)
     }
     ASSERT_GE (writer, 0) << "the folder check never read the manifest";
 
+    // The test's own reference to the tree's state: while the tree lives it
+    // holds one more.
+    const auto state = processor->getParameterTree().state;
+    const int referencesWhileTheTreeLives = state.getReferenceCount();
+    ASSERT_GE (referencesWhileTheTreeLives, 2);
+
     // Longer than any limit a teardown might set itself; then the drive answers.
-    std::atomic<bool> destroyed { false };
     bool destroyedWhileChecking = false;
     std::thread slowDrive ([&]
     {
-        for (int waited = 0; waited < 31000 && ! destroyed.load(); waited += 50)
+        for (int waited = 0; waited < 31000 && state.getReferenceCount() >= referencesWhileTheTreeLives; waited += 50)
             Thread::sleep (50);
 
-        destroyedWhileChecking = destroyed.load();
+        destroyedWhileChecking = state.getReferenceCount() < referencesWhileTheTreeLives;
         const char text[] = "Typewriter.xml\n";
         EXPECT_EQ (write (writer, text, sizeof (text) - 1), (ssize_t) sizeof (text) - 1);
         close (writer);
     });
 
     processor.reset();
-    destroyed = true;
     slowDrive.join();
 
-    EXPECT_FALSE (destroyedWhileChecking) << "the processor was gone before its folder check ended";
+    EXPECT_FALSE (destroyedWhileChecking) << "the processor's members went before its folder check ended";
+    EXPECT_EQ (state.getReferenceCount(), 1);
 }

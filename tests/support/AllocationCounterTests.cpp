@@ -4,6 +4,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <thread>
 
@@ -42,10 +43,35 @@ TEST (AllocationCounter, SeesMallocCallocReallocAndFreeAsTheFrameworkUsesThem)
         EXPECT_EQ (counter.getFrees(), m ? 1 : 0);
     }
 
-    // Another thread's heap work is not counted here.
-    ScopedAllocationCounter counter;
-    std::thread other ([] { juce::AudioBuffer<float> b (2, 4096); });
+    // Another thread's heap work, done while this thread's counter counts,
+    // is not counted here. The thread is made before the counter (making it
+    // allocates), and its work is waited for by spinning on an atomic, which
+    // allocates nothing.
+    std::atomic<int> stage { 0 };
+    std::thread other ([&stage]
+    {
+        while (stage.load() != 1)
+            std::this_thread::yield();
+
+        for (int i = 0; i < 100; ++i)
+        {
+            int* volatile p = new int[64];
+            delete[] p;
+            juce::AudioBuffer<float> b (2, 4096);
+        }
+
+        stage = 2;
+    });
+
+    {
+        ScopedAllocationCounter counter;
+        stage = 1;
+
+        while (stage.load() != 2)
+            std::this_thread::yield();
+
+        EXPECT_EQ (counter.getCount(), 0);
+    }
+
     other.join();
-    ScopedAllocationCounter inner;      // the thread object itself was made above
-    EXPECT_EQ (inner.getCount(), 0);
 }

@@ -1,0 +1,154 @@
+#include "content/XmlFence.h"
+
+#include <cstring>
+
+using namespace juce;
+
+namespace XmlFence
+{
+bool isValidUtf8 (const char* data, size_t numBytes) noexcept
+{
+    const auto* bytes = reinterpret_cast<const uint8*> (data);
+    size_t i = 0;
+
+    while (i < numBytes)
+    {
+        const auto lead = bytes[i];
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        // The sequence's length and the range its second byte must lie in,
+        // which rules out overlong forms, surrogates and values past U+10FFFF.
+        size_t length = 0;
+        uint8 low = 0x80, high = 0xbf;
+
+        if (lead >= 0xc2 && lead <= 0xdf)      length = 2;
+        else if (lead == 0xe0)                 { length = 3; low = 0xa0; }
+        else if (lead == 0xed)                 { length = 3; high = 0x9f; }
+        else if (lead >= 0xe1 && lead <= 0xef) length = 3;
+        else if (lead == 0xf0)                 { length = 4; low = 0x90; }
+        else if (lead >= 0xf1 && lead <= 0xf3) length = 4;
+        else if (lead == 0xf4)                 { length = 4; high = 0x8f; }
+        else                                   return false;
+
+        if (numBytes - i < length || bytes[i + 1] < low || bytes[i + 1] > high)
+            return false;
+
+        for (size_t k = 2; k < length; ++k)
+            if ((bytes[i + k] & 0xc0) != 0x80)
+                return false;
+
+        i += length;
+    }
+
+    return true;
+}
+
+namespace
+{
+    /** Where the root element's start tag begins: the first "<" that opens
+        neither a declaration or processing instruction ("<?") nor a comment
+        or document type ("<!"). Past the end when there is none. */
+    size_t findRootStart (const char* text, size_t length) noexcept
+    {
+        for (size_t i = 0; i + 1 < length; ++i)
+            if (text[i] == '<' && text[i + 1] != '?' && text[i + 1] != '!')
+                return i;
+
+        return length;
+    }
+}
+
+String checkText (const char* data, size_t numBytes)
+{
+    if (data == nullptr)
+        return "no text";
+
+    const auto* end = static_cast<const char*> (std::memchr (data, 0, numBytes));
+    const auto length = end != nullptr ? (size_t) (end - data) : numBytes;
+
+    if (! isValidUtf8 (data, length))
+        return "the text is not valid UTF-8";
+
+    const auto rootStart = findRootStart (data, length);
+
+    for (auto i = rootStart; i + 1 < length; ++i)
+        if (data[i] == '<' && data[i + 1] == '?')
+            return "a processing instruction inside the document";
+
+    return {};
+}
+
+std::unique_ptr<XmlElement> parse (const String& text, String& problem)
+{
+    // The string's own bytes, up to its terminating zero: its characters are
+    // not walked before they are known to be valid.
+    const auto* raw = text.toRawUTF8();
+    problem = checkText (raw, std::strlen (raw));
+
+    if (problem.isNotEmpty())
+        return nullptr;
+
+    XmlDocument document (text);
+    auto xml = document.getDocumentElement();
+
+    if (xml == nullptr)
+        problem = document.getLastParseError().isNotEmpty() ? document.getLastParseError()
+                                                             : String ("not an XML document");
+
+    return xml;
+}
+
+std::unique_ptr<XmlElement> parseBytes (const void* data, size_t numBytes, String& problem)
+{
+    const auto* bytes = static_cast<const char*> (data);
+
+    if (bytes == nullptr || numBytes == 0)
+    {
+        problem = "not an XML document";
+        return nullptr;
+    }
+
+    // UTF-16 with its mark: the framework converts it into valid UTF-8.
+    if (numBytes >= 2 && (CharPointer_UTF16::isByteOrderMarkBigEndian (bytes)
+                           || CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes)))
+        return parse (String::createStringFromData (bytes, (int) jmin (numBytes, (size_t) std::numeric_limits<int>::max())),
+                      problem);
+
+    if (numBytes >= 3 && CharPointer_UTF8::isByteOrderMark (bytes))
+    {
+        bytes += 3;
+        numBytes -= 3;
+    }
+
+    problem = checkText (bytes, numBytes);
+
+    if (problem.isNotEmpty())
+        return nullptr;
+
+    const auto* end = static_cast<const char*> (std::memchr (bytes, 0, numBytes));
+    const auto length = end != nullptr ? (size_t) (end - bytes) : numBytes;
+    return parse (String::fromUTF8 (bytes, (int) jmin (length, (size_t) std::numeric_limits<int>::max())), problem);
+}
+
+std::unique_ptr<XmlElement> parseFile (const File& file, String& problem)
+{
+    // Read as a stream to its end: a pipe or a device reports no size.
+    MemoryBlock data;
+    FileInputStream in (file);
+
+    if (! in.openedOk())
+    {
+        problem = "the file could not be read";
+        return nullptr;
+    }
+
+    in.readIntoMemoryBlock (data);
+
+    return parseBytes (data.getData(), data.getSize(), problem);
+}
+}
