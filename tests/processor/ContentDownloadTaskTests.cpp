@@ -294,7 +294,12 @@ TEST_F (ThreadedContentDownloadTask, TheDownloadThreadHasStoppedBeforeTheOverlay
     processor->setContentUrl (server.getUrl());
     processor->sampleDownloader.setStallTimeout (60000);
 
-    // The threads the download starts: its own and the transfer's.
+    // The threads the download starts: its own and the transfer's. The
+    // framework's timer thread, which lives until the process ends, is started
+    // first, so that a timer started during the download does not count.
+    struct Idle : Timer { void timerCallback() override {} } idle;
+    idle.startTimer (1000);
+    idle.stopTimer();
     const auto before = threadIds();
     FailureReports failures;
     ASSERT_TRUE (processor->startContentDownload (failures.callback()));
