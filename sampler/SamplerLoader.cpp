@@ -337,6 +337,7 @@ std::unique_ptr<Sample> SamplerLoader::makeSample (const DataParams& data)
     }
 
     const auto gain = clampToRange (data.gain, 0.0f, maxGain, 1.0f, "Gain", descriptionFile);
+    clampToRange (InstrumentDescription::rootNoteFor (data), 0, 127, 0, "Root", descriptionFile);
 
     try
     {
@@ -346,6 +347,10 @@ std::unique_ptr<Sample> SamplerLoader::makeSample (const DataParams& data)
         if (sample->length < sample->claimedLength)
             writeDiagnostic ("Sample file holds " + juce::String (sample->length) + " of the "
                              + juce::String (sample->claimedLength) + " frames its header claims: " + file.getFullPathName());
+
+        if (sample->numValuesRepaired > 0)
+            writeDiagnostic ("Sample file holds " + juce::String (sample->numValuesRepaired) + " values that are not finite or beyond "
+                             + juce::String (Sample::maxMagnitude) + " in magnitude, silenced or limited: " + file.getFullPathName());
 
         bytesLoaded += sample->buffer.getNumChannels() * (juce::int64) sample->buffer.getNumSamples() * (juce::int64) sizeof (float);
         return sample;

@@ -12,7 +12,10 @@
  #include <sys/stat.h>
 #endif
 
+#include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <limits>
 #include <thread>
 
 using namespace PlinkoraTest;
@@ -281,6 +284,97 @@ TEST_F (LoaderFixture, GainSustainAndEnvelopeTimesAreClampedToSoundRangesWithADi
             EXPECT_TRUE (output.contains (file.getFullPathName()));
         }
     }
+}
+
+TEST_F (LoaderFixture, RootIsKeptToMidiNotesWithADiagnostic)
+{
+    folder.addWav ("a.wav", makeRamp (1, 100), 44100.0);
+    const auto frequencyOf = [] (int note) { return 440.0 * std::pow (2.0, (note - 69) / 12.0); };
+
+    struct Case { const char* root; int note; bool diagnostic; };
+    const Case cases[] = {
+        { "C999", 127, true },                      // note 12012
+        { "C-99999999999", 0, true },               // saturates at the least int
+        { "G#-99999999999", 0, true },
+        { "C99999999999", 127, true },              // the greatest int
+        { "A#-3", 0, true },                        // -2: just below
+        { "G#9", 127, true },                       // 128: just above
+        { "C-2", 0, false },
+        { "G8", 127, false },
+        { "A3", 69, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.root);
+        const auto file = describe (DescriptionBuilder().sample (R"(LoopMode="oneshot")",
+                                                                 { juce::String (R"(Filename="a.wav" Root=")") + c.root + "\"" }));
+        ScopedOutputCapture output;
+        ASSERT_TRUE (loader->LoadFromFile (file));
+        ASSERT_EQ (sound (0, 0).samples.size(), 1u);
+        EXPECT_DOUBLE_EQ (sound (0, 0).samples[0]->rootFrequency, frequencyOf (c.note));
+
+        if (c.diagnostic)
+        {
+            ASSERT_EQ (output.getLines().size(), 1) << output.getLines().joinIntoString ("|");
+            EXPECT_TRUE (output.getLines()[0].startsWith ("Root=")) << output.getLines()[0];
+            EXPECT_TRUE (output.contains ("out of range 0..127, using " + juce::String (c.note)));
+            EXPECT_TRUE (output.contains (file.getFullPathName()));
+        }
+        else
+        {
+            EXPECT_EQ (output.getLines().size(), 0) << output.getLines().joinIntoString ("|");
+        }
+    }
+}
+
+TEST_F (LoaderFixture, DecodedValuesAreFiniteAndBoundedWithADiagnosticNamingTheFile)
+{
+    // Each value as a float file holds it, and what the sample keeps of it.
+    struct Case { float stored; float kept; };
+    const Case cases[] = {
+        { std::numeric_limits<float>::quiet_NaN(), 0.0f },
+        { std::numeric_limits<float>::infinity(), 0.0f },
+        { -std::numeric_limits<float>::infinity(), 0.0f },
+        { 3.4e38f, Sample::maxMagnitude },
+        { -3.4e38f, -Sample::maxMagnitude },
+        { 16.5f, Sample::maxMagnitude },
+        { Sample::maxMagnitude, Sample::maxMagnitude },
+        { -Sample::maxMagnitude, -Sample::maxMagnitude },
+        { 1.5f, 1.5f },
+        { -0.25f, -0.25f },
+    };
+    const int numCases = (int) std::size (cases);
+    const int numRepaired = 6;
+
+    // Both channels of a stereo file: the right one holds the values backwards.
+    juce::AudioBuffer<float> content (2, numCases);
+    for (int i = 0; i < numCases; ++i)
+    {
+        content.setSample (0, i, cases[i].stored);
+        content.setSample (1, numCases - 1 - i, cases[i].stored);
+    }
+    const auto wav = folder.addWav ("damaged.wav", content, 44100.0);
+    folder.addWav ("clean.wav", makeRamp (2, numCases), 44100.0);
+
+    ScopedOutputCapture output;
+    ASSERT_TRUE (loader->LoadFromFile (describe (DescriptionBuilder().sample ("", { R"(Filename="damaged.wav")", R"(Filename="clean.wav")" }))));
+    ASSERT_EQ (sound (0, 0).samples.size(), 2u);
+    const auto& sample = *sound (0, 0).samples[0];
+    ASSERT_EQ (sample.length, numCases);
+
+    for (int i = 0; i < numCases; ++i)
+    {
+        SCOPED_TRACE (cases[i].stored);
+        EXPECT_EQ (sample.buffer.getSample (0, i), cases[i].kept);
+        EXPECT_EQ (sample.buffer.getSample (1, numCases - 1 - i), cases[i].kept);
+    }
+    EXPECT_EQ (sample.numValuesRepaired, 2 * numRepaired);
+    EXPECT_EQ (sound (0, 0).samples[1]->numValuesRepaired, 0);
+
+    ASSERT_EQ (output.getLines().size(), 1) << output.getLines().joinIntoString ("|");
+    EXPECT_TRUE (output.contains ("Sample file holds " + juce::String (2 * numRepaired) + " values that are not finite"));
+    EXPECT_TRUE (output.getLines()[0].endsWith (wav.getFullPathName())) << output.getLines()[0];
 }
 
 TEST_F (LoaderFixture, AnInflatedHeaderIsSizedByTheFileAndEachInstrumentKeepsAMemoryBudget)
