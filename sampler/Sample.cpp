@@ -1,5 +1,6 @@
 #include "sampler/Sample.h"
 
+#include <cmath>
 #include <limits>
 #include <new>
 
@@ -16,6 +17,33 @@ namespace
 
         return numFrames >= 0 && numFrames <= maxFrames
                && (numFrames + Sample::numSilentFrames) * numChannels * (juce::int64) sizeof (float) <= Sample::maxBufferBytes;
+    }
+
+    /** Silences every value that is not finite and limits the others to
+        Sample::maxMagnitude; returns how many it changed. A floating-point
+        file may hold anything, and one NaN would reach every effect's state. */
+    int repairValues (juce::AudioBuffer<float>& buffer) noexcept
+    {
+        int numChanged = 0;
+
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        {
+            auto* data = buffer.getWritePointer (ch);
+
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                const auto value = data[i];
+                const auto repaired = std::isfinite (value) ? juce::jlimit (-Sample::maxMagnitude, Sample::maxMagnitude, value) : 0.0f;
+
+                if (! (repaired == value))
+                {
+                    data[i] = repaired;
+                    ++numChanged;
+                }
+            }
+        }
+
+        return numChanged;
     }
 }
 
@@ -93,6 +121,8 @@ Sample::Sample (juce::AudioFormatReader& reader, double rootFrequencyToUse, floa
 
     for (int ch = 0; ch < numChannels; ++ch)
         channelPointers.push_back (buffer.getWritePointer (ch));
+
+    numValuesRepaired = repairValues (buffer);
 
     // Loop points from a description are clamped into the file, so playback
     // never reads outside the sample.

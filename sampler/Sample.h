@@ -44,6 +44,12 @@ public:
     /** The most memory that one sample's decoded audio may take. */
     static constexpr juce::int64 maxBufferBytes = (juce::int64) 512 * 1024 * 1024;
 
+    /** The largest magnitude a decoded frame may hold: +24 dB over full scale.
+        Floating-point files may peak above 1; far beyond this is damage, and
+        every voice at the largest gain and this level still sums to a finite
+        float, so the effects never meet an infinity. */
+    static constexpr float maxMagnitude = 16.0f;
+
     /** The most frames a compressed file can decode to per byte it holds. */
     static constexpr juce::int64 maxFramesPerCompressedByte = 8192;
 
@@ -58,6 +64,7 @@ public:
     double fileSampleRate = 0.0;
     int length = 0;
     juce::int64 claimedLength = 0;          // frames the file's header claimed
+    int numValuesRepaired = 0;              // decoded values that were not finite (now 0) or beyond maxMagnitude (now limited)
     int loopFade = 0;
     juce::AudioBuffer<float> buffer;
     double rootFrequency = 440.0;
