@@ -363,6 +363,27 @@ void MPESamplerVoice::noteStopped (bool allowTailOff)
         endNote();
 }
 
+void MPESamplerVoice::allNotesOff()
+{
+    if (! isActive())
+        return;
+
+    currentNote.keyState = juce::MPENote::off;
+
+    if (loopMode == MPESamplerSound::noteOff && playState == 1)
+    {
+        endNote();
+        return;
+    }
+
+    // A release already running goes on as it is.
+    for (auto& envelope : envelopes)
+        if (envelope.state != ADSR::release)
+            envelope.noteOff();
+
+    playState = 2;
+}
+
 void MPESamplerVoice::endNote() noexcept
 {
     clearCurrentNote();

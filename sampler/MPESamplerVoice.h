@@ -48,6 +48,12 @@ public:
     void noteTimbreChanged() override;
     void noteKeyStateChanged() override;
 
+    /** A looped or plain voice is released as by its note-off. A one-shot, or
+        a note-off sound already playing, which a note-off leaves playing to
+        its end, fades out over its envelope's release too; a note-off sound
+        still waiting silently for its key is freed at once. */
+    void allNotesOff() override;
+
     void renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
     void renderNextBlock (juce::AudioBuffer<double>& output, int startSample, int numSamples) override;
 
