@@ -1,5 +1,6 @@
 #include "sampler/SamplerLoader.h"
 
+#include "sampler/AudioFileCheck.h"
 #include "sampler/FileAudioFormatReaderFactory.h"
 
 #include <cmath>
@@ -321,10 +322,24 @@ std::unique_ptr<Sample> SamplerLoader::makeSample (const DataParams& data)
         return {};
     }
 
+    // The framework's readers mishandle some damaged files: they are refused
+    // before a reader is made, and a reader before it reads.
+    if (const auto problem = AudioFileCheck::problemBeforeReading (file); problem.isNotEmpty())
+    {
+        writeDiagnostic ("Damaged audio file skipped, " + problem + ": " + file.getFullPathName());
+        return {};
+    }
+
     auto reader = FileAudioFormatReaderFactory (file).make (formatManager);
     if (reader == nullptr)
     {
         writeDiagnostic ("Not a readable audio file: " + file.getFullPathName());
+        return {};
+    }
+
+    if (const auto problem = AudioFileCheck::problemWithFormat (*reader); problem.isNotEmpty())
+    {
+        writeDiagnostic ("Audio file skipped, " + problem + ": " + file.getFullPathName());
         return {};
     }
 

@@ -1,0 +1,157 @@
+#include "sampler/AudioFileCheck.h"
+
+#include <cstring>
+#include <limits>
+
+namespace AudioFileCheck
+{
+namespace
+{
+    juce::String chunkName (const char* id)
+    {
+        juce::String name;
+        for (int i = 0; i < 4; ++i)
+            name << (id[i] >= 32 && id[i] < 127 ? juce::String::charToString ((juce::juce_wchar) (unsigned char) id[i]) : "?");
+        return name;
+    }
+
+    bool isId (const char* id, const char* expected) noexcept
+    {
+        return std::memcmp (id, expected, 4) == 0;
+    }
+
+    /** True when the text has a processing instruction ("<?") after the
+        start of its first element: the framework's parser never returns
+        from one there. */
+    bool hasProcessingInstructionInsideAnElement (const char* text, size_t size)
+    {
+        bool inElement = false;
+
+        for (size_t i = 0; i + 1 < size; ++i)
+        {
+            if (text[i] != '<')
+                continue;
+
+            const auto next = text[i + 1];
+
+            if (next == '?' && inElement)
+                return true;
+
+            if (next != '?' && next != '!')
+                inElement = true;
+        }
+
+        return false;
+    }
+
+    /** Why a text chunk cannot go to the framework's XML parser, or empty. */
+    juce::String problemWithText (juce::InputStream& in, juce::uint32 length, const juce::String& name)
+    {
+        if (length > (juce::uint32) std::numeric_limits<int>::max())
+            return "its " + name + " chunk is too long";
+
+        juce::MemoryBlock text;
+        if (in.readIntoMemoryBlock (text, (ssize_t) length) != length)
+            return "its " + name + " chunk is cut short";
+
+        const auto* data = static_cast<const char*> (text.getData());
+
+        if (! juce::CharPointer_UTF8::isValidString (data, (int) length))
+            return "its " + name + " chunk is not valid UTF-8 text";
+
+        if (hasProcessingInstructionInsideAnElement (data, length))
+            return "its " + name + " chunk holds a processing instruction inside an element";
+
+        return {};
+    }
+
+    /** Walks the chunks from the stream's position up to `end`. The audio
+        chunk may claim more than the file holds (the reader sizes it by the
+        file); a chunk after it that runs past the end is never reached. */
+    juce::String walkChunks (juce::InputStream& in, juce::int64 end, bool littleEndian, const char* audioChunk, bool checkText)
+    {
+        while (in.getPosition() + 8 <= end)
+        {
+            char id[4];
+            if (in.read (id, 4) != 4)
+                break;
+
+            const auto length = (juce::uint32) (littleEndian ? in.readInt() : in.readIntBigEndian());
+            const auto start = in.getPosition();
+            const auto chunkEnd = start + (juce::int64) length;
+
+            if (isId (id, audioChunk))
+            {
+                if (chunkEnd > end)
+                    return {};
+            }
+            else if (chunkEnd > end)
+            {
+                return "its '" + chunkName (id) + "' chunk claims " + juce::String ((juce::int64) length)
+                       + " bytes, more than the file holds";
+            }
+            else if (checkText && (isId (id, "iXML") || isId (id, "axml")))
+            {
+                const auto problem = problemWithText (in, length, chunkName (id));
+                if (problem.isNotEmpty())
+                    return problem;
+            }
+
+            if (! in.setPosition (chunkEnd + (juce::int64) (length & 1)))
+                break;
+        }
+
+        return {};
+    }
+}
+
+juce::String problemBeforeReading (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    if (in.failedToOpen())
+        return {};
+
+    const auto fileSize = in.getTotalLength();
+    char form[4], type[4];
+
+    if (in.read (form, 4) != 4)
+        return {};
+
+    const auto formLength = (juce::int64) (juce::uint32) (isId (form, "FORM") ? in.readIntBigEndian() : in.readInt());
+
+    if (in.read (type, 4) != 4)
+        return {};
+
+    // The reader stops at the end its RIFF or FORM header gives, or at the
+    // file's end; an RF64 file's sizes are in its ds64 chunk, so its end is the file's.
+    const auto end = juce::jmin (fileSize, formLength + 8);
+
+    if ((isId (form, "RIFF") || isId (form, "RF64")) && isId (type, "WAVE"))
+        return walkChunks (in, isId (form, "RF64") ? fileSize : end, true, "data", true);
+
+    if (isId (form, "FORM") && (isId (type, "AIFF") || isId (type, "AIFC")))
+        return walkChunks (in, end, false, "SSND", false);
+
+    return {};
+}
+
+juce::String problemWithFormat (const juce::AudioFormatReader& reader)
+{
+    if (reader.numChannels < 1 || reader.numChannels > maxChannels)
+        return juce::String (reader.numChannels) + " channels (1 to " + juce::String (maxChannels) + " can be played)";
+
+    // The uncompressed readers move whole frames of these sizes only; a
+    // compressed format's decoder gives its own sizes (FLAC has 12 and 20 bits).
+    const auto format = reader.getFormatName();
+    if (format != "WAV file" && format != "AIFF file")
+        return {};
+
+    switch (reader.bitsPerSample)
+    {
+        case 8: case 16: case 24: case 32: case 64:
+            return {};
+        default:
+            return juce::String (reader.bitsPerSample) + "-bit samples (8, 16, 24, 32 or 64 can be played)";
+    }
+}
+}
