@@ -1,5 +1,7 @@
 #include "sampler/Sample.h"
 
+#include "sampler/FlacFrameCount.h"
+
 #include <cmath>
 #include <limits>
 #include <new>
@@ -70,6 +72,19 @@ juce::int64 Sample::framesTheFileCanHold (const juce::AudioFormatReader& reader)
     return juce::jmin (claimed, bound);
 }
 
+juce::int64 Sample::framesTheFileDecodesTo (const juce::AudioFormatReader& reader)
+{
+    const auto bound = framesTheFileCanHold (reader);
+
+    // A FLAC header's total is only a claim, and the ratio bound still lets a
+    // tiny file hold a voice for hours at a low file rate.
+    if (reader.getFormatName() == "FLAC file")
+        if (auto* file = dynamic_cast<juce::FileInputStream*> (reader.input))
+            return countDecodableFlacFrames (file->getFile(), bound);
+
+    return bound;
+}
+
 juce::int64 Sample::bytesNeededFor (const juce::AudioFormatReader& reader)
 {
     const auto numChannels = heldChannels (reader);
@@ -99,7 +114,7 @@ Sample::Sample (juce::AudioFormatReader& reader, double rootFrequencyToUse, floa
         throw SampleLoadError (SampleLoadError::Reason::tooLarge);
 
     // Sized by what the file can hold, not by what its header claims.
-    const auto numFileFrames = framesTheFileCanHold (reader);
+    const auto numFileFrames = framesTheFileDecodesTo (reader);
 
     if (numFileFrames <= 0)
         throw SampleLoadError (SampleLoadError::Reason::noFrames);

@@ -57,8 +57,13 @@ public:
         by the file's size, so that an inflated header costs nothing. */
     static juce::int64 framesTheFileCanHold (const juce::AudioFormatReader& reader);
 
-    /** The memory a Sample of the reader's file takes, or 0 when it would be
-        refused. */
+    /** The frames a Sample of the reader's file holds: framesTheFileCanHold,
+        and for a FLAC file no more than its frames really decode to (found
+        by decoding it once). */
+    static juce::int64 framesTheFileDecodesTo (const juce::AudioFormatReader& reader);
+
+    /** The memory a Sample of the reader's file takes at most, or 0 when it
+        would be refused. */
     static juce::int64 bytesNeededFor (const juce::AudioFormatReader& reader);
 
     double fileSampleRate = 0.0;

@@ -597,6 +597,55 @@ TEST_F (LoaderFixture, ReadsWavAiffFlacAndOggVorbisFiles)
     }
 }
 
+TEST_F (LoaderFixture, AFlacFileIsSizedByTheFramesItDecodesToNotByItsHeader)
+{
+    juce::FlacAudioFormat flac;
+    const auto content = makeRamp (1, 1000, 0.0f, 1.0f / 4096.0f);
+    const auto real = folder.addAudio ("real.flac", content, 44100.0, flac, 16);
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (real.loadFileAsData (bytes));
+    ASSERT_GT (bytes.getSize(), 42u);
+    ASSERT_EQ (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), 4), "fLaC");
+
+    // The stream information's 36-bit total of frames, in bytes 21 (low
+    // nibble) to 25, raised to 100 million (as much as a sample may hold);
+    // its rate of 44100 (20 bits from byte 18) lowered to 19 Hz: two months
+    // of audio claimed.
+    const auto claimMonths = [] (juce::MemoryBlock b)
+    {
+        auto* p = static_cast<unsigned char*> (b.getData());
+        p[18] = 0x00; p[19] = 0x01; p[20] = (unsigned char) ((p[20] & 0x0f) | 0x30);
+        p[21] &= 0xf0;
+        const unsigned char total[] = { 0x05, 0xf5, 0xe1, 0x00 };
+        std::copy (total, total + 4, p + 22);
+        return b;
+    };
+
+    folder.addFile ("claims.flac", claimMonths (bytes));
+    folder.addFile ("header.flac", claimMonths (juce::MemoryBlock (bytes.getData(), 42)));
+
+    {
+        ScopedOutputCapture output;
+        ASSERT_TRUE (loader->LoadFromFile (describe (DescriptionBuilder().sample ("", { R"(Filename="real.flac")", R"(Filename="claims.flac")" }))));
+        ASSERT_EQ (sound (0, 0).samples.size(), 2u) << output.getLines().joinIntoString ("|");
+        EXPECT_EQ (sound (0, 0).samples[0]->length, 1000);
+
+        const auto& claims = *sound (0, 0).samples[1];
+        EXPECT_EQ (claims.fileSampleRate, 19.0);
+        EXPECT_EQ (claims.claimedLength, 100000000);
+        EXPECT_EQ (claims.length, 1000);
+        for (int i : { 0, 500, 999 })
+            EXPECT_NEAR (claims.buffer.getSample (0, i), content.getSample (0, i), 1.0e-4f) << i;
+        EXPECT_TRUE (output.contains ("Sample file holds 1000 of the 100000000 frames its header claims")) << output.getLines().joinIntoString ("|");
+    }
+
+    // The header alone decodes to nothing: a file without frames.
+    ScopedOutputCapture output;
+    EXPECT_THROW (loader->LoadFromFile (describe (DescriptionBuilder().sample ("", { R"(Filename="header.flac")" }))), SampleLoadError);
+    EXPECT_TRUE (output.contains ("Unable to load sample: " + folder.getFile ("header.flac").getFullPathName())) << output.getLines().joinIntoString ("|");
+}
+
 // Notes from the on-screen keyboard arrive on the message thread while the
 // loader thread replaces voices and groups: neither may deadlock or touch a
 // deleted voice.
