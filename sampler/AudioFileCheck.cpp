@@ -47,22 +47,12 @@ namespace
     /** Why a text chunk cannot go to the framework's XML parser, or empty. */
     juce::String problemWithText (juce::InputStream& in, juce::uint32 length, const juce::String& name)
     {
-        if (length > (juce::uint32) std::numeric_limits<int>::max())
-            return "its " + name + " chunk is too long";
-
         juce::MemoryBlock text;
         if (in.readIntoMemoryBlock (text, (ssize_t) length) != length)
             return "its " + name + " chunk is cut short";
 
-        const auto* data = static_cast<const char*> (text.getData());
-
-        if (! juce::CharPointer_UTF8::isValidString (data, (int) length))
-            return "its " + name + " chunk is not valid UTF-8 text";
-
-        if (hasProcessingInstructionInsideAnElement (data, length))
-            return "its " + name + " chunk holds a processing instruction inside an element";
-
-        return {};
+        const auto problem = problemWithXmlText (text.getData(), text.getSize());
+        return problem.isEmpty() ? juce::String() : "its " + name + " chunk " + problem;
     }
 
     /** Walks the chunks from the stream's position up to `end`. The audio
@@ -103,6 +93,22 @@ namespace
 
         return {};
     }
+}
+
+juce::String problemWithXmlText (const void* data, size_t size)
+{
+    if (size > (size_t) std::numeric_limits<int>::max())
+        return "is too long";
+
+    const auto* text = static_cast<const char*> (data);
+
+    if (! juce::CharPointer_UTF8::isValidString (text, (int) size))
+        return "is not valid UTF-8 text";
+
+    if (hasProcessingInstructionInsideAnElement (text, size))
+        return "holds a processing instruction inside an element";
+
+    return {};
 }
 
 juce::String problemBeforeReading (const juce::File& file)

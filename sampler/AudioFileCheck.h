@@ -20,6 +20,12 @@ constexpr unsigned int maxChannels = 64;
     processing instruction inside an element. Other files pass. */
 juce::String problemBeforeReading (const juce::File& file);
 
+/** Empty when the text may go to the framework's XML parser; otherwise why
+    not ("is not valid UTF-8 text", "holds a processing instruction inside
+    an element"): the parser reads past the end of malformed UTF-8 and never
+    returns from a processing instruction inside an element. */
+juce::String problemWithXmlText (const void* data, size_t size);
+
 /** Empty when the reader's frames can be read and played; otherwise the
     reason: a channel count outside 1..maxChannels, or, for a WAV or AIFF
     file, a sample size that is not 8, 16, 24, 32 or 64 bits. */

@@ -22,6 +22,7 @@ PACKAGES=(
     woff-tools nodejs
     python3 zip unzip
     libasan8 libubsan1 libtsan2   # gcc's sanitizer runtimes, for build/asan and build/tsan
+    clang-14 libclang-rt-14-dev   # libFuzzer and clang's sanitizers, for the fuzz targets (-DPLINKORA_FUZZ=ON)
 )
 
 SUDO=""
