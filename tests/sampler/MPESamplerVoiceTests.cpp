@@ -158,6 +158,44 @@ TEST (MPESamplerVoice, EveryStencilStaysInsideTheSampleAndItsPadding)
     EXPECT_FALSE (rig.voice.isActive());
 }
 
+TEST (MPESamplerVoice, FourFramesAtATimeStayInsideTheSampleNearItsStart)
+{
+    // A whole block runs its steady stretch four frames at a time; one frame
+    // per render runs the frame-by-frame stencil, whose bounds the test above
+    // holds. Played octaves below its root, a file of a frame or two starts
+    // that stretch below frame 2, where the four-frame stencils need the
+    // same bounds: without them they read before the sample's first frame.
+    struct Case { int numChannels, length, octavesDown; };
+    const Case cases[] = { { 1, 1, 3 }, { 2, 1, 3 }, { 1, 2, 3 }, { 2, 3, 2 }, { 1, 1, 1 }, { 2, 2, 4 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.numChannels) + " channels, " + juce::String (c.length) + " frames, "
+                      + juce::String (c.octavesDown) + " octaves down");
+
+        juce::AudioBuffer<float> content (c.numChannels, c.length);
+        for (int ch = 0; ch < c.numChannels; ++ch)
+            for (int i = 0; i < c.length; ++i)
+                content.setSample (ch, i, 0.5f - 0.25f * (float) (ch + i));
+
+        const auto note = 69 - 12 * c.octavesDown;
+        const auto numFrames = (c.length << c.octavesDown) + 8;
+
+        VoiceRig whole;
+        whole.play (content, 44100.0, note);
+        const auto quads = renderVoice (whole.voice, numFrames);
+
+        VoiceRig single;
+        single.play (content, 44100.0, note);
+        const auto frames = single.renderFrameByFrame (numFrames);
+
+        for (int i = 0; i < numFrames; ++i)
+            EXPECT_NEAR (quads.getSample (0, i), frames[(size_t) i], 1.0e-6f) << "frame " << i;
+
+        EXPECT_GT (std::abs (quads.getSample (0, 1)), 0.0f);
+    }
+}
+
 TEST (MPESamplerVoice, AFreeVoiceStartsItsNextNoteFromSilence)
 {
     // Attack 0.01 s at 44.1 kHz: 441 frames from 0 to 1.
