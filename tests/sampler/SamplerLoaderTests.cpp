@@ -491,11 +491,21 @@ TEST_F (LoaderFixture, DestroyingTheLoaderWaitsForTheRunningLoad)
     loader->LoadFromFileThreaded (pipe, loaded); // queued behind it: dropped
 
     ScopedOutputCapture output;
-    std::atomic<bool> destroyed { false };
-    std::thread destroyer ([&] { loader.reset(); destroyed = true; });
+    auto* const pool = loader->threadPool.get();
+    std::atomic<bool> destroyed { false }, loadedBeforeDestroyed { false };
+    std::thread destroyer ([&]
+    {
+        loader.reset();
+        loadedBeforeDestroyed = loaded.load();
+        destroyed = true;
+    });
 
-    juce::Thread::sleep (50);
-    EXPECT_FALSE (destroyed.load());
+    // The destructor has begun once it has dropped the queued load; the
+    // running one still waits for the pipe, so the pool is still there.
+    for (int i = 0; i < 20000 && pool->getNumJobs() > 1; ++i)
+        juce::Thread::sleep (1);
+    ASSERT_EQ (pool->getNumJobs(), 1);
+    EXPECT_FALSE (loaded.load());
 
     if (auto* out = std::fopen (pipe.getFullPathName().toRawUTF8(), "w"))
     {
@@ -504,7 +514,7 @@ TEST_F (LoaderFixture, DestroyingTheLoaderWaitsForTheRunningLoad)
     }
     destroyer.join();
     EXPECT_TRUE (destroyed.load());
-    EXPECT_TRUE (loaded.load()); // the running load finished before the loader went
+    EXPECT_TRUE (loadedBeforeDestroyed.load()); // the running load finished before the loader went
     EXPECT_TRUE (output.getLines().isEmpty()) << output.getLines().joinIntoString ("|");
 }
 #endif
