@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "sampler/MPESampler.h"
+#include "support/AllocationCounter.h"
 #include "support/SamplerFixture.h"
 #include "support/WavFixture.h"
 
@@ -199,5 +200,29 @@ TEST (StopMessages, AVoiceWithAReleaseFadesOverItAfterAllNotesOffAndAllSoundOffC
 
         rig.play ({ allSoundOff (1) });
         EXPECT_EQ (rig.numActive(), 0);
+    }
+}
+
+TEST (StopMessages, AreHandledWithoutAllocating)
+{
+    // The voices' notes are started directly, so that only the stop messages'
+    // own handling runs inside the count (the framework's instrument keeps
+    // its note list in storage of its own).
+    for (const auto& stop : { hostStop, onEveryChannel (allSoundOff), fromBuffer (juce::MPEMessages::setLowerZone (0)),
+                              fromBuffer (juce::MPEMessages::setUpperZone (7)) })
+    {
+        StopRig rig (MPESamplerSound::oneShot);
+        juce::MidiBuffer midi;
+        for (const auto& m : stop)
+            midi.addEvent (m, 0);
+        juce::AudioBuffer<float> out (2, blockSize);
+
+        rig.sampler.noteAdded (PlinkoraTest::makeNote (60));
+        rig.sampler.noteAdded (PlinkoraTest::makeNote (64, 16383, 0.0, 3));
+        ASSERT_EQ (rig.numActive(), 2);
+
+        PlinkoraTest::ScopedAllocationCounter counter;
+        rig.sampler.renderNextBlock (out, midi, 0, blockSize);
+        EXPECT_EQ (counter.getCount(), 0);
     }
 }
