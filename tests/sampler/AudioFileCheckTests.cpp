@@ -22,6 +22,23 @@ juce::MemoryBlock text (const char* s)
     return juce::MemoryBlock (s, std::strlen (s));
 }
 
+/** Each chunk: its id, its claimed length in the file's byte order, its body and a pad byte to an even size. */
+void writeChunks (juce::MemoryOutputStream& out, const std::vector<Chunk>& chunks, bool bigEndian)
+{
+    for (const auto& c : chunks)
+    {
+        const auto length = (int) (juce::uint32) (c.claimedLength >= 0 ? c.claimedLength : (juce::int64) c.body.getSize());
+        out.write (c.id, 4);
+        if (bigEndian)
+            out.writeIntBigEndian (length);
+        else
+            out.writeInt (length);
+        out.write (c.body.getData(), c.body.getSize());
+        if (c.body.getSize() % 2 != 0)
+            out.writeByte (0);
+    }
+}
+
 /** A little-endian RIFF WAVE file: a PCM "fmt " chunk, the given chunks, then
     a data chunk of `numFrames` silent frames. */
 juce::MemoryBlock wavFile (int numChannels, int bitsPerSample, const std::vector<Chunk>& chunks, int numFrames = 64)
@@ -38,14 +55,7 @@ juce::MemoryBlock wavFile (int numChannels, int bitsPerSample, const std::vector
     body.writeShort ((short) bytesPerFrame);
     body.writeShort ((short) bitsPerSample);
 
-    for (const auto& c : chunks)
-    {
-        body.write (c.id, 4);
-        body.writeInt ((int) (juce::uint32) (c.claimedLength >= 0 ? c.claimedLength : (juce::int64) c.body.getSize()));
-        body.write (c.body.getData(), c.body.getSize());
-        if (c.body.getSize() % 2 != 0)
-            body.writeByte (0);
-    }
+    writeChunks (body, chunks, false);
 
     body.write ("data", 4);
     body.writeInt (numFrames * bytesPerFrame);
@@ -71,14 +81,7 @@ juce::MemoryBlock aiffFile (int numChannels, int bitsPerSample, const std::vecto
     const unsigned char rate44100[10] = { 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 };
     body.write (rate44100, 10);
 
-    for (const auto& c : chunks)
-    {
-        body.write (c.id, 4);
-        body.writeIntBigEndian ((int) (juce::uint32) (c.claimedLength >= 0 ? c.claimedLength : (juce::int64) c.body.getSize()));
-        body.write (c.body.getData(), c.body.getSize());
-        if (c.body.getSize() % 2 != 0)
-            body.writeByte (0);
-    }
+    writeChunks (body, chunks, true);
 
     const auto dataBytes = numFrames * numChannels * (bitsPerSample / 8);
     body.write ("SSND", 4);
