@@ -55,12 +55,16 @@ namespace
         return problem.isEmpty() ? juce::String() : "its " + name + " chunk " + problem;
     }
 
-    /** Walks the chunks from the stream's position up to `end`. The audio
-        chunk may claim more than the file holds (the reader sizes it by the
-        file); a chunk after it that runs past the end is never reached. */
+    /** Walks the chunks as the framework's reader does: while a chunk starts
+        before `end` (the end its RIFF or FORM header gives), however far the
+        chunk itself reaches. Every chunk but the audio data must lie inside
+        the file; the audio chunk may claim more than the file holds (the
+        reader sizes it by the file), and nothing after such a chunk is read. */
     juce::String walkChunks (juce::InputStream& in, juce::int64 end, bool littleEndian, const char* audioChunk, bool checkText)
     {
-        while (in.getPosition() + 8 <= end)
+        const auto fileSize = in.getTotalLength();
+
+        while (in.getPosition() < end && in.getPosition() + 8 <= fileSize)
         {
             char id[4];
             if (in.read (id, 4) != 4)
@@ -72,10 +76,10 @@ namespace
 
             if (isId (id, audioChunk))
             {
-                if (chunkEnd > end)
+                if (chunkEnd > fileSize)
                     return {};
             }
-            else if (chunkEnd > end)
+            else if (chunkEnd > fileSize)
             {
                 return "its '" + chunkName (id) + "' chunk claims " + juce::String ((juce::int64) length)
                        + " bytes, more than the file holds";
@@ -128,9 +132,10 @@ juce::String problemBeforeReading (const juce::File& file)
     if (in.read (type, 4) != 4)
         return {};
 
-    // The reader stops at the end its RIFF or FORM header gives, or at the
-    // file's end; an RF64 file's sizes are in its ds64 chunk, so its end is the file's.
-    const auto end = juce::jmin (fileSize, formLength + 8);
+    // The reader takes chunks that start before the end its RIFF or FORM
+    // header gives; an RF64 file's sizes are in its ds64 chunk, so all of
+    // its chunks up to the file's end are checked.
+    const auto end = formLength + 8;
 
     if ((isId (form, "RIFF") || isId (form, "RF64")) && isId (type, "WAVE"))
         return walkChunks (in, isId (form, "RF64") ? fileSize : end, true, "data", true);
