@@ -216,7 +216,11 @@ MPESamplerVoice::MPESamplerVoice (double sampleRate, int blockSize, int numChann
 
 double MPESamplerVoice::noteFrequency (int noteNumber, double pitchbendSemitones) noexcept
 {
-    return 440.0 * std::pow (2.0, ((double) noteNumber + pitchbendSemitones - 69.0) / 12.0);
+    // The framework takes a pitch-bend range message's value unchecked, so a
+    // note's bend may claim thousands of semitones: kept to the most that
+    // ranges of 96 semitones, per note and on the master channel, give.
+    const auto bend = juce::jlimit (-maxPitchbendSemitones, maxPitchbendSemitones, pitchbendSemitones);
+    return 440.0 * std::pow (2.0, ((double) noteNumber + bend - 69.0) / 12.0);
 }
 
 void MPESamplerVoice::prepareToPlay (double sampleRate, int blockSize, int numChannels)
@@ -803,15 +807,18 @@ void MPESamplerVoice::render (juce::AudioBuffer<OutputType>& output, int startSa
                 }
                 else if (loopMode == MPESamplerSound::pingPong)
                 {
+                    // A step longer than half the loop would turn the
+                    // position out past the loop's other end (far below the
+                    // sample's start at a wild pitch): it turns at most to that end.
                     if (direction == forward && position >= loopEnd)
                     {
                         direction = backward;
-                        position -= 2.0 * signedStep;
+                        position = juce::jmax (loopStart, position - 2.0 * signedStep);
                     }
                     else if (direction == backward && position <= loopStart)
                     {
                         direction = forward;
-                        position += 2.0 * step;
+                        position = juce::jmin (loopEnd, position + 2.0 * step);
                     }
                 }
             }
