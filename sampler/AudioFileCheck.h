@@ -22,8 +22,11 @@ juce::String problemBeforeReading (const juce::File& file);
 
 /** Empty when the text may go to the framework's XML parser; otherwise why
     not ("is not valid UTF-8 text", "holds a processing instruction inside
-    an element"): the parser reads past the end of malformed UTF-8 and never
-    returns from a processing instruction inside an element. */
+    an element", "holds a character reference that is cut short or names no
+    character"): the parser reads past the end of malformed UTF-8 and of a
+    cut character reference, stores a reference beyond Unicode as a
+    character that is then overrun, and never returns from a processing
+    instruction inside an element. */
 juce::String problemWithXmlText (const void* data, size_t size);
 
 /** Empty when the reader's frames can be read and played; otherwise the
