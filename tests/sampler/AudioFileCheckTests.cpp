@@ -158,7 +158,9 @@ TEST (AudioFileCheck, DamagedFilesAreSkippedWithADiagnosticBeforeTheFrameworkRea
         else
         {
             EXPECT_EQ (samples.size(), 0u);
-            ASSERT_EQ (output.getLines().size(), 1) << output.getLines().joinIntoString ("|");
+            EXPECT_EQ (output.getLines().size(), 1) << output.getLines().joinIntoString ("|");
+            if (output.getLines().size() != 1)
+                continue;
             EXPECT_TRUE (output.contains (c.diagnostic)) << output.getLines()[0];
             EXPECT_TRUE (output.getLines()[0].endsWith (audio.getFullPathName())) << output.getLines()[0];
         }
