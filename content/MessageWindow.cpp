@@ -45,7 +45,16 @@ void MessageWindow::setMessage (const String& newTitle, const String& newMessage
 
 void MessageWindow::resized()
 {
-    textArea = { getWidth() / 2 - 125, (int) (getHeight() / 3.0 - 25.0), 250, 25 };
+    // The text area sits a third of the way down; in a low window (the
+    // editor's smallest is 175 pixels) that would put the top of the panel,
+    // and the title drawn there, above the window. It comes down just far
+    // enough for the panel to start at the window's top edge, or, in a window
+    // lower than the panel, to the middle.
+    const int height = 25;
+    const int panelTopAtWindowTop = overlayPanelHeight (margin) / 2 - height / 2;
+    const int y = jmax ((int) (getHeight() / 3.0 - 25.0), jmin (panelTopAtWindowTop, (getHeight() - height) / 2));
+
+    textArea = { getWidth() / 2 - 125, y, 250, height };
     textField.setBounds (textArea);
 
     const int buttonY = textArea.getBottom() + margin;

@@ -2,11 +2,11 @@
 
 #include <cmath>
 #include <cstdint>
-#include <vector>
 
 #include <juce_dsp/juce_dsp.h>
 
 #include "AudioEffect.h"
+#include "ModulatedRuns.h"
 #include "ModulationParameter.h"
 
 namespace Ondara
@@ -25,7 +25,7 @@ class Bitcrush : public AudioEffect<SampleType>
 public:
     void setup (double sampleRate, int blockSize, int numChannels, int numModSources) override
     {
-        bitValues.assign ((size_t) juce::jmax (1, blockSize), SampleType (0));
+        runs.prepare (blockSize);
 
         bits.setup (sampleRate, numChannels, 16, SampleType (0.05), numModSources, 1);
         bits.minValue = 1;
@@ -34,32 +34,22 @@ public:
 
     void processAudio (AudioBufferInfo<SampleType>& buffer) override
     {
-        const auto numChannels = (int) buffer.channels.size();
-        const auto chunk = (int) bitValues.size();
-
-        if (chunk == 0)
-            return;   // not set up
-
-        for (int channel = 0; channel < numChannels; ++channel)
+        for (int channel = 0; channel < (int) buffer.channels.size(); ++channel)
         {
             auto* samples = buffer.channels[(size_t) channel];
 
-            // The bit depths for a run of samples first, then the run.
-            for (int start = 0; start < buffer.numSamples; start += chunk)
+            runs.forEachRun ({ &bits }, channel, buffer, [&] (int start, int length, const SampleType* bitDepths)
             {
-                const auto length = juce::jmin (chunk, buffer.numSamples - start);
-                bits.fillModulatedValues (channel, buffer.sourceIndex + start, length, bitValues.data());
-
                 for (int k = 0; k < length; ++k)
-                    samples[start + k] = quantise (samples[start + k], levelCountFor (bitValues[(size_t) k]));
-            }
+                    samples[start + k] = quantise (samples[start + k], levelCountFor (bitDepths[k]));
+            });
         }
     }
 
     ModulationParameter<SampleType> bits;   // bit depth, 1 .. 16
 
 private:
-    std::vector<SampleType> bitValues;   // one run's bit depths
+    ModulatedRuns<SampleType, 1> runs;   // the bit depths, a run at a time
     SampleType lastBitDepth = 0;
     SampleType lastLevelCount = 1;
 

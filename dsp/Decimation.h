@@ -7,6 +7,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "AudioEffect.h"
+#include "ModulatedRuns.h"
 #include "ModulationParameter.h"
 
 namespace Ondara
@@ -45,8 +46,7 @@ public:
         holdCounters.assign ((size_t) juce::jmax (0, numChannels), SampleType (0));
         heldSamples.resize ((size_t) juce::jmax (0, numChannels));   // held samples survive a new setup
 
-        for (auto* values : { &rateValues, &preValues, &postValues })
-            values->assign ((size_t) juce::jmax (1, blockSize), SampleType (0));
+        runs.prepare (blockSize);
 
         const auto cutoff = (SampleType) (juce::jmin (sampleRate / 2.0, 24000.0) - 1.0);
 
@@ -77,24 +77,16 @@ public:
 
     void processAudio (AudioBufferInfo<SampleType>& buffer) override
     {
-        const auto numChannels = buffer.channels.size();
-        const auto chunk = (int) rateValues.size();
-
-        if (chunk == 0)
-            return;   // not set up
-
-        for (int start = 0; start < buffer.numSamples; start += chunk)
+        // One reading per sample, shared by all channels.
+        runs.forEachRun ({ &rate, &preFilter, &postFilter }, 0, buffer,
+                         [&] (int start, int length, const SampleType* rates, const SampleType* pres, const SampleType* posts)
         {
-            // One reading per sample, shared by all channels: a run's values first.
-            const auto length = juce::jmin (chunk, buffer.numSamples - start);
-            rate.fillModulatedValues (0, buffer.sourceIndex + start, length, rateValues.data());
-            preFilter.fillModulatedValues (0, buffer.sourceIndex + start, length, preValues.data());
-            postFilter.fillModulatedValues (0, buffer.sourceIndex + start, length, postValues.data());
+            if (buffer.channels.empty())
+                return;
 
-            if (numChannels > 0)
-                for (int k = 0; k < length; ++k)
-                    processFrame (buffer, start + k, rateValues[(size_t) k], preValues[(size_t) k], postValues[(size_t) k]);
-        }
+            for (int k = 0; k < length; ++k)
+                processFrame (buffer, start + k, rates[k], pres[k], posts[k]);
+        });
     }
 
     ModulationParameter<SampleType> rate;         // hold rate in hertz
@@ -161,7 +153,7 @@ private:
             postFilter.setModulationSource (source, slot++);
     }
 
-    std::vector<SampleType> rateValues, preValues, postValues;   // one run's parameter values
+    ModulatedRuns<SampleType, 3> runs;            // rate and the two filter shares, a run at a time
     std::vector<SampleType> heldSamples;          // per channel
     std::vector<SampleType> holdCounters;         // per channel, samples since the last capture
     juce::dsp::ProcessSpec spec { 44100.0, 0, 0 };

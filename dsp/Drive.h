@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cmath>
-#include <vector>
 
 #include <juce_dsp/juce_dsp.h>
 
 #include "AudioEffect.h"
+#include "ModulatedRuns.h"
 #include "ModulationParameter.h"
 
 namespace Ondara
@@ -38,8 +38,7 @@ public:
 
         const auto spec = this->makeProcessSpec (sampleRate, blockSize, numChannels);
 
-        for (auto* values : { &gainValues, &offsetValues, &mixValues })
-            values->assign ((size_t) juce::jmax (1, blockSize), SampleType (0));
+        runs.prepare (blockSize);
 
         envelopeFollower.prepare (spec);
         envelopeFollower.setAttackTime (5);
@@ -52,40 +51,26 @@ public:
 
     void processAudio (AudioBufferInfo<SampleType>& buffer) override
     {
-        const auto numChannels = (int) buffer.channels.size();
-        const auto chunk = (int) gainValues.size();
-
-        if (chunk == 0)
-            return;   // not set up
-
-        for (int channel = 0; channel < numChannels; ++channel)
+        for (int channel = 0; channel < (int) buffer.channels.size(); ++channel)
         {
             auto* samples = buffer.channels[(size_t) channel];
 
-            // The parameters' values for a run of samples first (the same values as
-            // one reading per sample), then the run itself.
-            for (int start = 0; start < buffer.numSamples; start += chunk)
+            runs.forEachRun ({ &gain, &offset, &mix }, channel, buffer,
+                             [&] (int start, int length, const SampleType* gains, const SampleType* offsets, const SampleType* mixes)
             {
-                const auto length = juce::jmin (chunk, buffer.numSamples - start);
-                const auto sourceIndex = buffer.sourceIndex + start;
-
-                gain.fillModulatedValues (channel, sourceIndex, length, gainValues.data());
-                offset.fillModulatedValues (channel, sourceIndex, length, offsetValues.data());
-                mix.fillModulatedValues (channel, sourceIndex, length, mixValues.data());
-
                 for (int k = 0; k < length; ++k)
                 {
                     auto& sample = samples[start + k];
                     const auto x = sample;
-                    const auto driven = gainValues[(size_t) k] * x;
-                    const auto envelope = envelopeFollower.processSample (channel, std::abs (driven) * offsetValues[(size_t) k]);
+                    const auto driven = gains[k] * x;
+                    const auto envelope = envelopeFollower.processSample (channel, std::abs (driven) * offsets[k]);
                     const auto e = (double) (driven + envelope);
-                    const auto a = (double) mixValues[(size_t) k];
+                    const auto a = (double) mixes[k];
                     const auto y = (SampleType) ((e / (1.0 + std::abs (e))) * a + (1.0 - a) * (double) x);
 
                     sample = highPass.processSample (channel, y);
                 }
-            }
+            });
         }
     }
 
@@ -96,7 +81,7 @@ public:
 private:
     juce::dsp::BallisticsFilter<SampleType> envelopeFollower;
     juce::dsp::StateVariableTPTFilter<SampleType> highPass;
-    std::vector<SampleType> gainValues, offsetValues, mixValues;   // one run's parameter values
+    ModulatedRuns<SampleType, 3> runs;   // gain, offset and mix, a run at a time
 };
 
 } // namespace Ondara

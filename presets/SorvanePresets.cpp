@@ -58,12 +58,59 @@ namespace
         return nullptr;
     }
 
+    /** The file-name field of the framework's own file dialog, or null. */
+    TextEditor* findFileNameField (Component& dialog)
+    {
+        for (auto* child : dialog.getChildren())
+        {
+            // The browser's only text field of its own is the file name; the
+            // folder box makes its editor only while one edits the path.
+            if (dynamic_cast<FileBrowserComponent*> (&dialog) != nullptr)
+                if (auto* field = dynamic_cast<TextEditor*> (child); field != nullptr && ! field->isReadOnly())
+                    return field;
+
+            if (auto* field = findFileNameField (*child))
+                return field;
+        }
+
+        return nullptr;
+    }
+
+    /** The framework's own dialog opens at its default size (600 x 500)
+        centred on its parent, the editor, which is often smaller (820 x 350
+        and less): the name field and the buttons lay outside it, out of
+        sight. The dialog is kept inside the editor, with a small gap. */
+    void fitInsideParent (Component& dialog)
+    {
+        auto* parent = dialog.getParentComponent();
+        if (parent == nullptr)
+            return;
+
+        const auto area = parent->getLocalBounds().reduced (10);
+        dialog.setBounds (area.withSizeKeepingCentre (jmin (dialog.getWidth(), area.getWidth()),
+                                                      jmin (dialog.getHeight(), area.getHeight())));
+    }
+
     void launchNativeSaveDialog (FileChooser& chooser, int flags, std::function<void (const File&)> onChosen)
     {
         chooser.launchAsync (flags, [onChosen = std::move (onChosen)] (const FileChooser& fc)
         {
             onChosen (fc.getResult());
         });
+
+        // On Linux the native dialog is a separate helper program (zenity or
+        // kdialog), whose own window takes the typing. Where neither is
+        // installed the framework shows its own dialog, modal from here on,
+        // which keeps the keyboard focus on its frame: typed keys went nowhere
+        // until the name field was clicked. A person types a name and
+        // presses Return, so the name field takes the focus at once.
+        if (auto* dialog = dynamic_cast<FileChooserDialogBox*> (Component::getCurrentlyModalComponent()))
+        {
+            fitInsideParent (*dialog);
+
+            if (auto* field = findFileNameField (*dialog))
+                field->grabKeyboardFocus();
+        }
     }
 }
 

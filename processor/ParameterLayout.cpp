@@ -47,8 +47,7 @@ AudioProcessorValueTreeState::ParameterLayout HalcyraAudioProcessor::createParam
 {
     AudioProcessorValueTreeState::ParameterLayout layout;
 
-    const StringArray sources { "Off", "Envelope A", "Envelope B", "LFO A", "LFO B",
-                                "Touch", "Mod", "Key", "Velocity" };
+    const StringArray sources (ModulationSources::names.data(), (int) ModulationSources::names.size());
     const StringArray shapes { "Sine", "Triangle", "Square", "Saw" };
     const StringArray syncValues { "1/32 T", "1/32", "1/16 T", "1/32 D", "1/16", "1/8 T", "1/16 D",
                                    "1/8", "1/4 T", "1/8 D", "1/4", "1/2 T", "1/4 D", "1/2", "1/2 D",

@@ -11,6 +11,8 @@
 #include "presets/RandomiseParameters.h"
 #include "presets/SorvanePresets.h"
 #include "processor/FolderCheckJob.h"
+#include "processor/ModulationSources.h"
+#include "processor/ParameterIds.h"
 #include "processor/PendingNoteOffs.h"
 #include "processor/TeardownLock.h"
 #include "processor/TempoSync.h"
@@ -93,9 +95,10 @@ public:
 
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return apvts; }
 
-    /** The modulation source that a slot with source index `index` reads:
-        0 none, 1/2 the voice's envelopes, 3/4 the LFOs, 5 Touch, 6 Mod, 7 Key,
-        8 Velocity. Without a voice, the first voice of the block is used. */
+    /** The modulation source that a slot with source index `index` (a
+        ModulationSources::Index) reads: the LFOs, or the voice's envelopes and
+        per-note sources; nothing for "Off" or an index outside the list.
+        Without a voice, the first voice of the block is used. */
     std::shared_ptr<Ondara::ModulationSource<float>> getModSource (int index, MPESamplerVoice* voice);
 
     /** Gives every voice its own low-pass filter when forced or when the voice
@@ -204,8 +207,8 @@ private:
 
     float raw (int index) const noexcept { return cachedParameters[(size_t) index]->load (std::memory_order_relaxed); }
 
-    // Raw parameter values, in host order (see the enum in the .cpp).
-    std::array<std::atomic<float>*, 58> cachedParameters {};
+    // Raw parameter values, in host order (ParameterIds::Index).
+    std::array<std::atomic<float>*, ParameterIds::count> cachedParameters {};
 
     juce::AudioBuffer<float> renderBuffer;
     Ondara::AudioBufferInfo<float> chainView;           // the effect chain's view of the render buffer

@@ -15,6 +15,17 @@ namespace
         return waveforms[jlimit (0, 3, shape)];
     }
 
+    /** A voice's own low-pass filter, set up for the render road's rate and
+        block size; the processor feeds its cutoff and resonance every block. */
+    std::shared_ptr<Ondara::StateVariableFilter<float>> makeVoiceFilter (double rate, int blockSize, int numChannels)
+    {
+        auto filter = std::make_shared<Ondara::StateVariableFilter<float>>();
+        filter->setup (rate, blockSize, numChannels, 2);
+        filter->enabled = 1;
+        filter->filter.setType (dsp::StateVariableTPTFilterType::lowpass);
+        return filter;
+    }
+
     /** A modulated parameter's last value for channel 0, within its range. */
     float clampedLastValue (const Ondara::ModulationParameter<float>& p) noexcept
     {
@@ -67,12 +78,8 @@ void HalcyraAudioProcessor::prepareToPlay (double sr, int bs)
     if (! samplerLoader.prepareVoiceEffects)
         samplerLoader.prepareVoiceEffects = [] (MPESamplerVoice& voice, double rate, int blockSize, int numChannels)
         {
-            auto filter = std::make_shared<Ondara::StateVariableFilter<float>>();
-            filter->setup (rate, blockSize, numChannels, 2);
-            filter->enabled = 1;
-            filter->filter.setType (dsp::StateVariableTPTFilterType::lowpass);
             voice.effects.clear();
-            voice.effects.push_back (std::move (filter));
+            voice.effects.push_back (makeVoiceFilter (rate, blockSize, numChannels));
         };
 
     // A load on the loader thread replaces the voices. While one is queued or
@@ -384,26 +391,30 @@ void HalcyraAudioProcessor::feedModulatedParameter (Ondara::ModulationParameter<
 
 std::shared_ptr<Ondara::ModulationSource<float>> HalcyraAudioProcessor::getModSource (int index, MPESamplerVoice* voice)
 {
+    namespace S = ModulationSources;
+
     if (voice == nullptr)
         voice = firstVoice;
 
-    if (index == 3) return lfoA;
-    if (index == 4) return lfoB;
+    if (index == S::lfoA) return lfoA;
+    if (index == S::lfoB) return lfoB;
 
     if (voice == nullptr)
         return {};
 
     switch (index)
     {
-        case 1:
-        case 2:
-            return isPositiveAndBelow (index - 1, (int) voice->envelopeSources.size()) ? voice->envelopeSources[(size_t) index - 1]
-                                                                                     : nullptr;
-        case 5: return voice->pressureSource;
-        case 6: return voice->timbreSource;
-        case 7: return voice->noteSource;
-        case 8: return voice->velocitySource;
-        default: return {};
+        case S::envelopeA:
+        case S::envelopeB:
+        {
+            const auto envelope = (size_t) (index - S::envelopeA);
+            return envelope < voice->envelopeSources.size() ? voice->envelopeSources[envelope] : nullptr;
+        }
+        case S::touch:      return voice->pressureSource;
+        case S::mod:        return voice->timbreSource;
+        case S::key:        return voice->noteSource;
+        case S::velocity:   return voice->velocitySource;
+        default:            return {};
     }
 }
 
@@ -438,10 +449,7 @@ void HalcyraAudioProcessor::setupFilters (bool force)
             {
                 // A voice prepared without the loader's effects (never in the plug-in): build its filter here.
                 const int n = getBus (false, 0) != nullptr ? getBus (false, 0)->getNumberOfChannels() : 0;
-                auto filter = std::make_shared<Ondara::StateVariableFilter<float>>();
-                filter->setup (oversampledRate, oversampledBlockSize, n, 2);
-                filter->enabled = 1;
-                filter->filter.setType (dsp::StateVariableTPTFilterType::lowpass);
+                auto filter = makeVoiceFilter (oversampledRate, oversampledBlockSize, n);
                 voiceFilters[i] = filter;
 
                 // Keyboard notes start voices on the message thread.

@@ -1,10 +1,7 @@
 #include "sampler/MPESamplerVoice.h"
 
-#include "dsp/Simd.h"
-
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 
 namespace
 {
@@ -26,186 +23,6 @@ namespace
     {
         return (float) value.as14BitInt() / 16383.0f;
     }
-
-   #if ONDARA_SSE2
-    /** The interpolation stencils of four successive frames, one frame per
-        lane: the same arithmetic as MPESamplerVoice::Stencil, lane by lane. */
-    struct FourStencils
-    {
-        /** Without the bounds, (int) x is taken as it is: right where every x
-            is at least 2 and at most the length. */
-        template <bool bounded>
-        FourStencils (double p0, double p1, double p2, double p3, int length, std::bool_constant<bounded>) noexcept
-        {
-            const auto x = _mm_movelh_ps (_mm_cvtpd_ps (_mm_set_pd (p1, p0)), _mm_cvtpd_ps (_mm_set_pd (p3, p2)));
-
-            // n = jmax (2, jmin ((int) x, length)), with compare-and-select
-            // (SSE2 has no integer min or max).
-            const auto select = [] (__m128i mask, __m128i a, __m128i b)
-            {
-                return _mm_or_si128 (_mm_and_si128 (mask, a), _mm_andnot_si128 (mask, b));
-            };
-
-            const auto len = _mm_set1_epi32 (length), two = _mm_set1_epi32 (2);
-            auto n = _mm_cvttps_epi32 (x);
-
-            if constexpr (bounded)
-            {
-                n = select (_mm_cmpgt_epi32 (n, len), len, n);
-                n = select (_mm_cmplt_epi32 (n, two), two, n);
-            }
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (first), _mm_sub_epi32 (n, two));
-
-            const auto nf = _mm_cvtepi32_ps (n);
-            const auto d0 = _mm_sub_ps (x, _mm_sub_ps (nf, _mm_set1_ps (2.0f)));
-            const auto d1 = _mm_sub_ps (x, _mm_sub_ps (nf, _mm_set1_ps (1.0f)));
-            const auto d2 = _mm_sub_ps (x, nf);
-            const auto d3 = _mm_sub_ps (x, _mm_add_ps (nf, _mm_set1_ps (1.0f)));
-
-            constexpr float sixth = 1.0f / 6.0f;
-            const auto d01 = _mm_mul_ps (d0, d1);
-            const auto d23 = _mm_mul_ps (d2, d3);
-            w0 = _mm_mul_ps (_mm_mul_ps (d1, d23), _mm_set1_ps (-sixth));
-            w1 = _mm_mul_ps (_mm_mul_ps (d0, d23), _mm_set1_ps (0.5f));
-            w2 = _mm_mul_ps (_mm_mul_ps (d01, d3), _mm_set1_ps (-0.5f));
-            w3 = _mm_mul_ps (_mm_mul_ps (d01, d2), _mm_set1_ps (sixth));
-        }
-
-        /** The four frames' interpolated values of one channel. */
-        __m128 apply (const float* frames) const noexcept
-        {
-            auto t0 = _mm_loadu_ps (frames + first[0]);
-            auto t1 = _mm_loadu_ps (frames + first[1]);
-            auto t2 = _mm_loadu_ps (frames + first[2]);
-            auto t3 = _mm_loadu_ps (frames + first[3]);
-            _MM_TRANSPOSE4_PS (t0, t1, t2, t3);     // now t_k holds tap k of the four frames
-
-            return _mm_add_ps (_mm_add_ps (_mm_add_ps (_mm_mul_ps (t0, w0), _mm_mul_ps (t1, w1)),
-                                           _mm_mul_ps (t2, w2)),
-                               _mm_mul_ps (t3, w3));
-        }
-
-        alignas (16) int first[4];
-        __m128 w0, w1, w2, w3;
-    };
-
-    /** The steady run of one sample, four frames at a time: each frame's
-        interpolated value times the gain, times the frame's amplitude, added
-        into the voice's channels. Everything the loop touches comes in by value,
-        so that the stores, which may alias anything, do not force the position
-        and the pointers back to memory at every frame. */
-    struct SteadyQuads
-    {
-        double step;
-        int length;
-        float gain;
-        const float* amps;
-        int numChannels;
-
-        static void addTo (float* channel, __m128 y) noexcept
-        {
-            _mm_storeu_ps (channel, _mm_add_ps (_mm_loadu_ps (channel), y));
-        }
-
-        template <bool bounded>
-        FourStencils next (double& position) const noexcept
-        {
-            const auto p1 = position + step;
-            const auto p2 = p1 + step;
-            const auto p3 = p2 + step;
-            const FourStencils stencils (position, p1, p2, p3, length, std::bool_constant<bounded>());
-            position = p3 + step;
-            return stencils;
-        }
-
-        /** One sample channel per voice channel; returns the position after the run. */
-        double addStereo (double position, int first, int numQuads, const float* const* sampleChannels, float* const* voiceChannels) const noexcept
-        {
-            // A steady run moves forward and stays below the length. Starting
-            // at frame 2 or later, in a sample whose length a float holds
-            // exactly, every x then lies within [2, length]: the bounds would
-            // change nothing.
-            if (position >= 2.0 && length <= (1 << 24))
-                return addStereo<false> (position, first, numQuads, sampleChannels, voiceChannels);
-
-            return addStereo<true> (position, first, numQuads, sampleChannels, voiceChannels);
-        }
-
-        double addMono (double position, int first, int numQuads, const float* frames, float* const* voiceChannels, int numOut) const noexcept
-        {
-            if (position >= 2.0 && length <= (1 << 24))
-                return addMono<false> (position, first, numQuads, frames, voiceChannels, numOut);
-
-            return addMono<true> (position, first, numQuads, frames, voiceChannels, numOut);
-        }
-
-        template <bool bounded>
-        double addStereo (double position, int first, int numQuads, const float* const* sampleChannels, float* const* voiceChannels) const noexcept
-        {
-            const auto vGain = _mm_set1_ps (gain);
-
-            if (numChannels == 2)
-            {
-                const float* const left = sampleChannels[0];
-                const float* const right = sampleChannels[1];
-                float* const outLeft = voiceChannels[0];
-                float* const outRight = voiceChannels[1];
-
-                for (int q = 0, i = first; q < numQuads; ++q, i += 4)
-                {
-                    const auto stencils = next<bounded> (position);
-                    const auto amp = _mm_loadu_ps (amps + i);
-                    addTo (outLeft + i, _mm_mul_ps (_mm_mul_ps (stencils.apply (left), vGain), amp));
-                    addTo (outRight + i, _mm_mul_ps (_mm_mul_ps (stencils.apply (right), vGain), amp));
-                }
-
-                return position;
-            }
-
-            for (int q = 0, i = first; q < numQuads; ++q, i += 4)
-            {
-                const auto stencils = next<bounded> (position);
-                const auto amp = _mm_loadu_ps (amps + i);
-
-                for (int c = 0; c < numChannels; ++c)
-                    addTo (voiceChannels[c] + i, _mm_mul_ps (_mm_mul_ps (stencils.apply (sampleChannels[c]), vGain), amp));
-            }
-
-            return position;
-        }
-
-        /** One sample channel into the first numOut voice channels. */
-        template <bool bounded>
-        double addMono (double position, int first, int numQuads, const float* frames, float* const* voiceChannels, int numOut) const noexcept
-        {
-            const auto vGain = _mm_set1_ps (gain);
-
-            if (numOut == 1)
-            {
-                float* const out = voiceChannels[0];
-
-                for (int q = 0, i = first; q < numQuads; ++q, i += 4)
-                {
-                    const auto stencils = next<bounded> (position);
-                    addTo (out + i, _mm_mul_ps (_mm_mul_ps (stencils.apply (frames), vGain), _mm_loadu_ps (amps + i)));
-                }
-
-                return position;
-            }
-
-            for (int q = 0, i = first; q < numQuads; ++q, i += 4)
-            {
-                const auto stencils = next<bounded> (position);
-                const auto y = _mm_mul_ps (_mm_mul_ps (stencils.apply (frames), vGain), _mm_loadu_ps (amps + i));
-
-                for (int c = 0; c < numOut; ++c)
-                    addTo (voiceChannels[c] + i, y);
-            }
-
-            return position;
-        }
-    };
-   #endif
 }
 
 MPESamplerVoice::MPESamplerVoice (double sampleRate, int blockSize, int numChannels)
@@ -288,24 +105,14 @@ void MPESamplerVoice::reservePlayingSamples (int maxSamplesPerNote)
     const auto n = (size_t) juce::jmax (1, maxSamplesPerNote);
 
     playingIndices.reserve (n);
-    loopStarts.reserve (n);
-    loopEnds.reserve (n);
-    loopFades.reserve (n);
-    positions.reserve (n);
-    directions.reserve (n);
-    inLoop.reserve (n);
-    crossFading.reserve (n);
+    playingSamples.reserve (n);
 }
 
-void MPESamplerVoice::resizePlayingLists (size_t numPlaying)
+template <typename Visit>
+void MPESamplerVoice::forEachPlayingSample (Visit&& visit)
 {
-    loopStarts.resize (numPlaying);
-    loopEnds.resize (numPlaying);
-    loopFades.resize (numPlaying);
-    positions.resize (numPlaying);
-    directions.resize (numPlaying);
-    inLoop.resize (numPlaying);
-    crossFading.resize (numPlaying);
+    for (size_t j = 0; j < playingSamples.size(); ++j)
+        visit (playingSamples[j], *sound->samples[(size_t) playingIndices[j]]);
 }
 
 //==============================================================================
@@ -315,25 +122,22 @@ void MPESamplerVoice::noteStarted()
         return;
 
     sound->getSamplesToPlay (playingIndices);
-    resizePlayingLists (playingIndices.size());
+    playingSamples.resize (playingIndices.size());
 
-    for (size_t j = 0; j < playingIndices.size(); ++j)
+    forEachPlayingSample ([this] (PlayingSample& playing, const Sample& sample)
     {
-        const auto& sample = *sound->samples[(size_t) playingIndices[j]];
+        playing.loopStart.setCurrentAndTargetValue ((double) sample.loopStart);
+        playing.loopEnd.setCurrentAndTargetValue ((double) sample.loopEnd);
+        playing.loopFade.setCurrentAndTargetValue ((double) sample.loopFade);
 
-        loopStarts[j].setCurrentAndTargetValue ((double) sample.loopStart);
-        loopEnds[j].setCurrentAndTargetValue ((double) sample.loopEnd);
-        loopFades[j].setCurrentAndTargetValue ((double) sample.loopFade);
+        for (auto* loopValue : { &playing.loopStart, &playing.loopEnd, &playing.loopFade })
+            loopValue->reset (currentSampleRate, smoothingTime);
 
-        loopStarts[j].reset (currentSampleRate, smoothingTime);
-        loopEnds[j].reset (currentSampleRate, smoothingTime);
-        loopFades[j].reset (currentSampleRate, smoothingTime);
-
-        inLoop[j] = false;
-        crossFading[j] = false;
-        positions[j] = 0.0;
-        directions[j] = forward;
-    }
+        playing.inLoop = false;
+        playing.crossFading = false;
+        playing.position = 0.0;
+        playing.direction = forward;
+    });
 
     for (auto& envelope : envelopes)
         envelope.noteOn();
@@ -420,33 +224,6 @@ void MPESamplerVoice::noteKeyStateChanged()
 }
 
 //==============================================================================
-MPESamplerVoice::Stencil::Stencil (const Sample& sample, double position) noexcept
-{
-    const auto x = (float) position;
-    // In exact arithmetic n + 1 never passes length; the float position of a
-    // very long sample may round up, so keep the stencil inside the buffer.
-    // The lower bound comes last: a sample of one frame still reads frames
-    // 0 to 3, the frame and its silent padding.
-    const auto n = juce::jmax (2, juce::jmin ((int) x, sample.length));
-
-    const auto nf = (float) n;
-    const auto d0 = x - (nf - 2.0f);
-    const auto d1 = x - (nf - 1.0f);
-    const auto d2 = x - nf;
-    const auto d3 = x - (nf + 1.0f);
-
-    // The Lagrange basis polynomials of the abscissae n-2 .. n+1, whose
-    // denominators are -6, 2, -2 and 6, sharing their products of two.
-    constexpr float sixth = 1.0f / 6.0f;
-    const auto d01 = d0 * d1;
-    const auto d23 = d2 * d3;
-    first = n - 2;
-    w0 = d1 * d23 * -sixth;
-    w1 = d0 * d23 * 0.5f;
-    w2 = d01 * d3 * -0.5f;
-    w3 = d01 * d2 * sixth;
-}
-
 float MPESamplerVoice::interpolate (const Sample& sample, int channel, double position) noexcept
 {
     return Stencil (sample, position).apply (sample.channelPointers[(size_t) channel]);
@@ -462,6 +239,9 @@ void MPESamplerVoice::renderNextBlock (juce::AudioBuffer<double>& output, int st
     render (output, startSample, numSamples);
 }
 
+/** A render in stages, each over the whole stretch before the next: the
+    control values of every frame, the playing samples, the voice's effects,
+    then the output. */
 template <typename OutputType>
 void MPESamplerVoice::render (juce::AudioBuffer<OutputType>& output, int startSample, int numSamples)
 {
@@ -475,404 +255,482 @@ void MPESamplerVoice::render (juce::AudioBuffer<OutputType>& output, int startSa
     if (numSamples <= 0)
         return;
 
-    envelopes[0].setParameters (sound->adsr);
+    const Stretch stretch { startSample, startSample + numSamples };
 
-    const auto numPlaying = playingIndices.size();
-
-    for (size_t j = 0; j < numPlaying; ++j)
-    {
-        const auto& sample = *sound->samples[(size_t) playingIndices[j]];
-        loopStarts[j].setTargetValue ((double) sample.loopStart);
-        loopEnds[j].setTargetValue ((double) sample.loopEnd);
-        loopFades[j].setCurrentAndTargetValue ((double) sample.loopFade);
-    }
-
-    const auto endSample = startSample + numSamples;
-
-    // 1. Per-note sources, frequency, envelopes and amplitude for every frame,
-    // each over the whole stretch. The note ends once its amplitude envelope
-    // is idle; idle lasts, so its state after the stretch tells.
-    auto* envelopeA = envelopeSources[0]->buffer.data();
-    auto* envelopeB = envelopeSources[1]->buffer.data();
-    auto* amps = amplitudes.data();
-    auto* frequencies = frameFrequencies.data();
-
-    // A smoothed value that stands still writes its value over the whole
-    // stretch, or nothing when the buffer already holds it there.
-    const auto writeSmoothed = [startSample, endSample] (juce::SmoothedValue<double>& value, auto* buffer, auto& run)
-    {
-        using Value = std::remove_pointer_t<decltype (buffer)>;
-
-        if (! value.isSmoothing())
-        {
-            run.fill (buffer, (Value) value.getTargetValue(), startSample, endSample);
-        }
-        else
-        {
-            for (int i = startSample; i < endSample; ++i)
-                buffer[i] = (Value) value.getNextValue();
-
-            run.varied (startSample);
-        }
-    };
-
-    const bool steadyFrequency = ! smoothedFrequency.isSmoothing();
-
-    writeSmoothed (smoothedPressure, pressureSource->buffer.data(), pressureRun);
-    writeSmoothed (smoothedTimbre, timbreSource->buffer.data(), timbreRun);
-    writeSmoothed (smoothedVelocity, velocitySource->buffer.data(), velocityRun);
-    writeSmoothed (smoothedNote, noteSource->buffer.data(), noteRun);
-    writeSmoothed (smoothedFrequency, frequencies, frequencyRun);
-
-    // An envelope that sustains or is idle holds one level over the stretch.
-    float* const envelopeBuffers[] = { envelopeA, envelopeB };
-    for (int e = 0; e < 2; ++e)
-    {
-        auto& envelope = envelopes[(size_t) e];
-
-        if (envelope.state == ADSR::sustain || envelope.state == ADSR::idle)
-        {
-            if (envelope.state == ADSR::sustain)
-                envelope.envelopeValue = envelope.parameters.sustain;
-
-            envelopeRuns[e].fill (envelopeBuffers[e], envelope.state == ADSR::idle ? 0.0f : envelope.envelopeValue,
-                                  startSample, endSample);
-        }
-        else
-        {
-            envelope.fill (envelopeBuffers[e] + startSample, numSamples);
-            envelopeRuns[e].varied (startSample);
-        }
-    }
-
+    // 1. The per-note sources, the frequency and the envelopes of every frame.
+    // The note ends once its amplitude envelope is idle; idle lasts, so its
+    // state after the stretch tells.
+    takeSoundSettings();
+    const bool steadyFrequency = writeNoteSources (stretch);
+    writeEnvelopes (stretch);
     const bool endsInThisCall = envelopes[0].state == ADSR::idle;
 
-    // The level reads its source (the pressure) at each frame. While the
-    // pressure holds one value over the stretch and the level does not ramp,
-    // every frame's level is that one value.
-    if (numSamples > 0 && pressureRun.end >= endSample && ! level.isSmoothing (0))
-    {
-        float steadyLevel = 0.0f;
-        level.fillModulatedValues (0, endSample - 1, 1, &steadyLevel);
+    // 2. The amplitude of every frame.
+    writeAmplitudes (stretch);
 
-        for (int i = startSample; i < endSample; ++i)
-            amps[i] = envelopeA[i] * steadyLevel;
-    }
-    else
-    {
-        level.fillModulatedValues (0, startSample, numSamples, amps + startSample);
-
-        for (int i = startSample; i < endSample; ++i)
-            amps[i] = envelopeA[i] * amps[i];
-    }
-
-    // 2. The playing samples, each over the whole stretch, summed into the
-    // voice's buffer. While every playing sample is mono the voice works on one
-    // channel and spreads it to the output channels at the end. A note-off
-    // sample waits in silence, its position held, while the key is down.
     const auto numOutputChannels = juce::jmin (output.getNumChannels(), voiceBuffer.getNumChannels());
 
     if (numOutputChannels <= 0)
         return;
 
-    bool monoVoice = true;
-    for (size_t j = 0; j < numPlaying; ++j)
-        monoVoice = monoVoice && sound->samples[(size_t) playingIndices[j]]->buffer.getNumChannels() == 1;
+    // 3. The playing samples, each over the whole stretch: read, interpolated
+    // and summed into the voice's channels, their positions advanced.
+    const auto channels = prepareVoiceChannels (stretch, numOutputChannels);
+    const auto played = playSamples (stretch, channels, steadyFrequency);
 
-    const auto numVoiceChannels = monoVoice ? 1 : numOutputChannels;
-    auto* const* voiceChannels = voiceBuffer.getArrayOfWritePointers();
-
-    for (int c = 0; c < numVoiceChannels; ++c)
-        juce::FloatVectorOperations::clear (voiceChannels[c] + startSample, numSamples);
-
-    const bool sounding = ! (loopMode == MPESamplerSound::noteOff && playState == 1);
-    bool anyFrames = false;
-    int soundedEnd = startSample;       // every sounding sample sounds from startSample on
-
-    for (size_t j = 0; j < numPlaying; ++j)
+    // 4. The voice's effects over the sounded frames, then 5. the output.
+    if (const Stretch sounded { startSample, played.soundedEnd }; sounded.length() > 0)
     {
-        const auto& sample = *sound->samples[(size_t) playingIndices[j]];
-        const auto length = (double) sample.length;
-        auto& ls = loopStarts[j];
-        auto& le = loopEnds[j];
-        auto& lf = loopFades[j];
-
-        // A skipped sample does not move; its loop values still advance.
-        if (positions[j] >= length || ! sounding)
-        {
-            anyFrames = anyFrames || positions[j] < length;
-            ls.skip (numSamples);
-            le.skip (numSamples);
-            lf.skip (numSamples);
-            continue;
-        }
-
-        anyFrames = true;
-
-        // Each voice channel's sample channel: a mono sample feeds every
-        // channel, the right channel of a stereo one also those above 1.
-        const auto numSampleChannels = sample.buffer.getNumChannels();
-        const auto lastSampleChannel = numSampleChannels - 1;
-
-        for (int c = 0; c < numVoiceChannels; ++c)
-            sampleChannels[(size_t) c] = sample.channelPointers[(size_t) juce::jmin (c, lastSampleChannel)];
-
-        const auto fileRateRatio = sample.fileSampleRate / currentSampleRate;
-        const auto gain = sample.gain;
-
-        // Loop points never change after loading, so their smoothers normally
-        // stand still and can be read once.
-        const bool steadyLoop = ! ls.isSmoothing() && ! le.isSmoothing() && ! lf.isSmoothing();
-        auto loopStart = ls.getTargetValue();
-        auto loopEnd = le.getTargetValue();
-        auto loopFade = lf.getTargetValue();
-
-        auto position = positions[j];
-        auto direction = directions[j];
-        bool isInLoop = inLoop[j];
-        bool isCrossFading = crossFading[j];
-        double stepFrequency = -1.0;
-        double step = 0.0;
-        int i = startSample;
-
-        // The frames of one sample, for one way of feeding the voice's channels:
-        // each frame interpolated once per sample channel.
-        const auto renderFrames = [&] (auto feeding)
-        {
-            constexpr int mode = decltype (feeding)::value;     // 0 mono voice, 1 mono sample, 2 stereo sample
-            auto* const out0 = voiceChannels[0];
-            const auto* const frames0 = sampleChannels[0];
-
-            for (; i < endSample; ++i)
-            {
-                // The usual stretch, forward at a steady pitch and far from any
-                // loop point or the end: no test per frame but the interpolation.
-                if (steadyLoop && steadyFrequency && ! isCrossFading && direction == forward)
-                {
-                    if (stepFrequency < 0.0)
-                    {
-                        stepFrequency = frequencies[i];
-                        step = fileRateRatio * (stepFrequency / sample.rootFrequency);
-                    }
-
-                    // Every position of the run stays two steps short of the
-                    // first place where the frame-by-frame loop below would
-                    // turn, jump or stop.
-                    const auto limit = loopMode == MPESamplerSound::forward ? juce::jmin (length, loopEnd - loopFade)
-                                     : loopMode == MPESamplerSound::pingPong ? juce::jmin (length, loopEnd)
-                                                                             : length;
-                    const auto room = step > 0.0 ? (limit - position) / step - 2.0 : -1.0;
-                    const auto safe = room > 0.0 ? (int) juce::jmin (room, (double) (endSample - i)) : 0;
-
-                    if (safe > 0)
-                    {
-                        const auto last = i + safe;
-
-                       #if ONDARA_SSE2
-                        // Four frames at a time: the same positions, stencils
-                        // and sums as the loop below, in the lanes of a register.
-                        if (const auto numQuads = (last - i) / 4; numQuads > 0)
-                        {
-                            const SteadyQuads quads { step, sample.length, gain, amps, numVoiceChannels };
-
-                            if constexpr (mode == 2)
-                                position = quads.addStereo (position, i, numQuads, sampleChannels.data(), voiceChannels);
-                            else
-                                position = quads.addMono (position, i, numQuads, frames0, voiceChannels, mode == 0 ? 1 : numVoiceChannels);
-
-                            i += 4 * numQuads;
-                        }
-                       #endif
-
-                        for (; i < last; ++i)
-                        {
-                            const Stencil stencil (sample, position);
-
-                            if constexpr (mode == 2)
-                            {
-                                for (int c = 0; c < numVoiceChannels; ++c)
-                                    voiceChannels[c][i] += stencil.apply (sampleChannels[(size_t) c]) * gain * amps[i];
-                            }
-                            else
-                            {
-                                const auto y = stencil.apply (frames0) * gain * amps[i];
-
-                                if constexpr (mode == 0)
-                                    out0[i] += y;
-                                else
-                                    for (int c = 0; c < numVoiceChannels; ++c)
-                                        voiceChannels[c][i] += y;
-                            }
-
-                            position += step;
-                        }
-
-                        if (loopStart <= position && position <= loopEnd)
-                            isInLoop = true;
-
-                        if (i >= endSample)
-                            break;
-                    }
-                }
-
-                if (! steadyLoop)
-                {
-                    loopStart = ls.getNextValue();
-                    loopEnd = le.getNextValue();
-                    loopFade = lf.getNextValue();
-                }
-
-                if (position >= length)
-                    break;      // past its end the sample stays silent for the rest of the call
-
-                // The loop's cross-fade: just after a forward jump, blend from the
-                // frames the loop skipped (past loopEnd - loopFade) into the frames
-                // after the loop start, with a weight rising from 0 to 1 across the fade.
-                const auto jumpDistance = loopEnd - loopFade - loopStart;
-
-                if (isCrossFading && position > loopStart + loopFade)
-                    isCrossFading = false;
-
-                const Stencil stencil (sample, position);
-                const auto amp = amps[i];
-
-                if (isCrossFading)
-                {
-                    const Stencil skipped (sample, position + jumpDistance);
-                    const auto weight = (float) ((position - loopStart) / loopFade);
-
-                    const auto blend = [&] (const float* frames)
-                    {
-                        return weight * stencil.apply (frames) + (1.0f - weight) * skipped.apply (frames);
-                    };
-
-                    if constexpr (mode == 2)
-                    {
-                        for (int c = 0; c < numVoiceChannels; ++c)
-                            voiceChannels[c][i] += blend (sampleChannels[(size_t) c]) * gain * amp;
-                    }
-                    else
-                    {
-                        const auto y = blend (frames0) * gain * amp;
-
-                        if constexpr (mode == 0)
-                            out0[i] += y;
-                        else
-                            for (int c = 0; c < numVoiceChannels; ++c)
-                                voiceChannels[c][i] += y;
-                    }
-                }
-                else
-                {
-                    if constexpr (mode == 2)
-                    {
-                        for (int c = 0; c < numVoiceChannels; ++c)
-                            voiceChannels[c][i] += stencil.apply (sampleChannels[(size_t) c]) * gain * amp;
-                    }
-                    else
-                    {
-                        const auto y = stencil.apply (frames0) * gain * amp;
-
-                        if constexpr (mode == 0)
-                            out0[i] += y;
-                        else
-                            for (int c = 0; c < numVoiceChannels; ++c)
-                                voiceChannels[c][i] += y;
-                    }
-                }
-
-                // Advance, and loop. The step changes only with the frequency.
-                if (frequencies[i] != stepFrequency)
-                {
-                    stepFrequency = frequencies[i];
-                    step = fileRateRatio * (stepFrequency / sample.rootFrequency);
-                }
-
-                const auto signedStep = direction == backward ? -step : step;
-                position += signedStep;
-
-                if (loopStart <= position && position <= loopEnd)
-                    isInLoop = true;
-
-                if (! isInLoop)
-                    continue;
-
-                if (loopMode == MPESamplerSound::forward)
-                {
-                    if (position > loopEnd - loopFade)
-                    {
-                        position -= jumpDistance;
-                        isCrossFading = loopFade > 0.0;
-                    }
-                }
-                else if (loopMode == MPESamplerSound::pingPong)
-                {
-                    // A step longer than half the loop would turn the
-                    // position out past the loop's other end (far below the
-                    // sample's start at a wild pitch): it turns at most to that end.
-                    if (direction == forward && position >= loopEnd)
-                    {
-                        direction = backward;
-                        position = juce::jmax (loopStart, position - 2.0 * signedStep);
-                    }
-                    else if (direction == backward && position <= loopStart)
-                    {
-                        direction = forward;
-                        position = juce::jmin (loopEnd, position + 2.0 * step);
-                    }
-                }
-            }
-        };
-
-        if (monoVoice)
-            renderFrames (std::integral_constant<int, 0>());
-        else if (numSampleChannels == 1)
-            renderFrames (std::integral_constant<int, 1>());
-        else
-            renderFrames (std::integral_constant<int, 2>());
-
-        soundedEnd = juce::jmax (soundedEnd, i);
-
-        if (! steadyLoop && i < endSample)
-        {
-            const auto remaining = endSample - i - 1;
-            ls.skip (remaining);
-            le.skip (remaining);
-            lf.skip (remaining);
-        }
-
-        positions[j] = position;
-        directions[j] = direction;
-        inLoop[j] = isInLoop;
-        crossFading[j] = isCrossFading;
-    }
-
-    // 3. The voice's effects over the sounded frames, each effect over the
-    // whole run in list order, then the output.
-    const auto numSounded = soundedEnd - startSample;
-
-    if (numSounded > 0)
-    {
-        frameView.channels.resize ((size_t) numVoiceChannels);     // within the capacity reserved at preparation
-
-        for (int c = 0; c < numVoiceChannels; ++c)
-            frameView.channels[(size_t) c] = voiceChannels[c] + startSample;
-
-        frameView.numSamples = numSounded;
-        frameView.sourceIndex = startSample;
-
-        for (auto& effect : effects)
-            if (effect != nullptr)
-                effect->processAudio (frameView);
-
-        auto* const* outputChannels = output.getArrayOfWritePointers();
-
-        for (int c = 0; c < numOutputChannels; ++c)
-            addFrames (outputChannels[c] + startSample, voiceChannels[monoVoice ? 0 : c] + startSample, numSounded);
+        runEffects (sounded, channels);
+        addToOutput (output, sounded, channels);
     }
 
     // The note ends when its envelope has gone idle, or when no playing sample
     // had frames left; the rest of the stretch has still been rendered.
-    if (endsInThisCall || ! anyFrames)
+    if (endsInThisCall || ! played.anyFrames)
         endNote();
+}
+
+void MPESamplerVoice::takeSoundSettings()
+{
+    // A changed envelope A setting of the sound reaches the note at the next render.
+    envelopes[0].setParameters (sound->adsr);
+
+    forEachPlayingSample ([] (PlayingSample& playing, const Sample& sample)
+    {
+        playing.loopStart.setTargetValue ((double) sample.loopStart);
+        playing.loopEnd.setTargetValue ((double) sample.loopEnd);
+        playing.loopFade.setCurrentAndTargetValue ((double) sample.loopFade);
+    });
+}
+
+bool MPESamplerVoice::writeNoteSources (Stretch stretch)
+{
+    const bool steadyFrequency = ! smoothedFrequency.isSmoothing();
+
+    pressureRun.write (smoothedPressure, pressureSource->buffer.data(), stretch.start, stretch.end);
+    timbreRun.write (smoothedTimbre, timbreSource->buffer.data(), stretch.start, stretch.end);
+    velocityRun.write (smoothedVelocity, velocitySource->buffer.data(), stretch.start, stretch.end);
+    noteRun.write (smoothedNote, noteSource->buffer.data(), stretch.start, stretch.end);
+    frequencyRun.write (smoothedFrequency, frameFrequencies.data(), stretch.start, stretch.end);
+
+    return steadyFrequency;
+}
+
+void MPESamplerVoice::writeEnvelopes (Stretch stretch)
+{
+    for (size_t e = 0; e < 2; ++e)
+    {
+        auto& envelope = envelopes[e];
+        auto* buffer = envelopeSources[e]->buffer.data();
+
+        // An envelope that sustains or is idle holds one level over the stretch.
+        if (envelope.state == ADSR::sustain || envelope.state == ADSR::idle)
+        {
+            if (envelope.state == ADSR::sustain)
+                envelope.envelopeValue = envelope.parameters.sustain;
+
+            envelopeRuns[e].fill (buffer, envelope.state == ADSR::idle ? 0.0f : envelope.envelopeValue,
+                                  stretch.start, stretch.end);
+        }
+        else
+        {
+            envelope.fill (buffer + stretch.start, stretch.length());
+            envelopeRuns[e].varied (stretch.start);
+        }
+    }
+}
+
+void MPESamplerVoice::writeAmplitudes (Stretch stretch)
+{
+    const auto* envelopeA = envelopeSources[0]->buffer.data();
+    auto* amps = amplitudes.data();
+
+    // The level reads its source (the pressure) at each frame. While the
+    // pressure holds one value over the stretch and the level does not ramp,
+    // every frame's level is that one value.
+    if (pressureRun.end >= stretch.end && ! level.isSmoothing (0))
+    {
+        float steadyLevel = 0.0f;
+        level.fillModulatedValues (0, stretch.end - 1, 1, &steadyLevel);
+
+        for (int i = stretch.start; i < stretch.end; ++i)
+            amps[i] = envelopeA[i] * steadyLevel;
+    }
+    else
+    {
+        level.fillModulatedValues (0, stretch.start, stretch.length(), amps + stretch.start);
+
+        for (int i = stretch.start; i < stretch.end; ++i)
+            amps[i] = envelopeA[i] * amps[i];
+    }
+}
+
+MPESamplerVoice::VoiceChannels MPESamplerVoice::prepareVoiceChannels (Stretch stretch, int numOutputChannels)
+{
+    bool mono = true;
+
+    forEachPlayingSample ([&mono] (const PlayingSample&, const Sample& sample)
+    {
+        mono = mono && sample.buffer.getNumChannels() == 1;
+    });
+
+    const VoiceChannels channels { voiceBuffer.getArrayOfWritePointers(), mono ? 1 : numOutputChannels, numOutputChannels, mono };
+
+    for (int c = 0; c < channels.numChannels; ++c)
+        juce::FloatVectorOperations::clear (channels.channels[c] + stretch.start, stretch.length());
+
+    return channels;
+}
+
+//==============================================================================
+namespace
+{
+    /** How a playing sample feeds the voice's channels. */
+    enum class Feeding
+    {
+        monoVoice,      // every playing sample is mono: the voice has one channel
+        monoSample,     // a mono sample among others: its channel into every voice channel
+        eachChannel     // each voice channel from its own sample channel
+    };
+}
+
+/** One playing sample over one stretch of a render: reads and interpolates
+    its frames at their positions, adds each times the sample's gain and the
+    frame's amplitude into the voice's channels, and advances the position by
+    the pitch with the sound's loop mode. It works on copies of the sample's
+    state and of the voice's pointers, which stay in registers through the
+    frame loops, and hands the state back at the end. */
+class MPESamplerVoice::SamplePlayback
+{
+public:
+    SamplePlayback (MPESamplerVoice& voice, PlayingSample& playingSample, const Sample& sample,
+                    const VoiceChannels& channels, bool frequencyHoldsStill) noexcept
+        : state (playingSample),
+          sampleLength (sample.length),
+          length ((double) sample.length),
+          rootFrequency (sample.rootFrequency),
+          fileRateRatio (sample.fileSampleRate / voice.currentSampleRate),
+          gain (sample.gain),
+          loopMode (voice.loopMode),
+          amps (voice.amplitudes.data()),
+          frequencies (voice.frameFrequencies.data()),
+          sampleChannels (voice.sampleChannels.data()),
+          voiceChannels (channels.channels),
+          numVoiceChannels (channels.numChannels),
+          steadyFrequency (frequencyHoldsStill),
+          // Loop points never change after loading, so their smoothers
+          // normally stand still and can be read once.
+          steadyLoop (! state.loopStart.isSmoothing() && ! state.loopEnd.isSmoothing() && ! state.loopFade.isSmoothing()),
+          loopStart (state.loopStart.getTargetValue()),
+          loopEnd (state.loopEnd.getTargetValue()),
+          loopFade (state.loopFade.getTargetValue()),
+          position (state.position),
+          direction (state.direction),
+          inLoop (state.inLoop),
+          crossFading (state.crossFading)
+    {
+    }
+
+    /** Plays frames i .. end - 1, or up to the frame at which the sample has
+        run out; returns that frame. */
+    template <Feeding feeding>
+    forcedinline int play (int i, int end) noexcept
+    {
+        for (; i < end; ++i)
+        {
+            // The usual stretch, forward at a steady pitch and far from any
+            // loop point or the end: no test per frame but the interpolation.
+            if (steadyLoop && steadyFrequency && ! crossFading && direction == forward)
+            {
+                i = playSteadyRun<feeding> (i, end);
+
+                if (i >= end)
+                    break;
+            }
+
+            if (! steadyLoop)
+            {
+                loopStart = state.loopStart.getNextValue();
+                loopEnd = state.loopEnd.getNextValue();
+                loopFade = state.loopFade.getNextValue();
+            }
+
+            if (position >= length)
+                break;      // past its end the sample stays silent for the rest of the call
+
+            playFrame<feeding> (i);
+            advance (frequencies[i]);
+        }
+
+        return i;
+    }
+
+    /** Hands the state back after play stopped at frame i of a stretch ending at end. */
+    void finish (int i, int end) noexcept
+    {
+        // The loop values of the frames after the stop still advance.
+        if (! steadyLoop && i < end)
+        {
+            const auto remaining = end - i - 1;
+            state.loopStart.skip (remaining);
+            state.loopEnd.skip (remaining);
+            state.loopFade.skip (remaining);
+        }
+
+        state.position = position;
+        state.direction = direction;
+        state.inLoop = inLoop;
+        state.crossFading = crossFading;
+    }
+
+private:
+    /** Adds frame i, read from a sample channel's frames by `read`, times the
+        gain and the amplitude, into the voice's channels. */
+    template <Feeding feeding, typename Read>
+    void add (int i, float amp, Read&& read) const noexcept
+    {
+        if constexpr (feeding == Feeding::eachChannel)
+        {
+            for (int c = 0; c < numVoiceChannels; ++c)
+                voiceChannels[c][i] += read (sampleChannels[c]) * gain * amp;
+        }
+        else
+        {
+            const auto y = read (sampleChannels[0]) * gain * amp;
+
+            if constexpr (feeding == Feeding::monoVoice)
+                voiceChannels[0][i] += y;
+            else
+                for (int c = 0; c < numVoiceChannels; ++c)
+                    voiceChannels[c][i] += y;
+        }
+    }
+
+    /** From frame i on, the frames that stay clear of every loop point and
+        the end, at one step; returns the frame after them. */
+    template <Feeding feeding>
+    int playSteadyRun (int i, int end) noexcept
+    {
+        if (stepFrequency < 0.0)
+            takeFrequency (frequencies[i]);
+
+        // Every position of the run stays two steps short of the first place
+        // where the frame-by-frame loop would turn, jump or stop.
+        const auto limit = loopMode == MPESamplerSound::forward ? juce::jmin (length, loopEnd - loopFade)
+                         : loopMode == MPESamplerSound::pingPong ? juce::jmin (length, loopEnd)
+                                                                 : length;
+        const auto room = step > 0.0 ? (limit - position) / step - 2.0 : -1.0;
+        const auto safe = room > 0.0 ? (int) juce::jmin (room, (double) (end - i)) : 0;
+
+        if (safe <= 0)
+            return i;
+
+        const auto last = i + safe;
+
+       #if ONDARA_SSE2
+        // Four frames at a time: the same positions, stencils and sums as the
+        // loop below, in the lanes of a register.
+        if (const auto numQuads = (last - i) / 4; numQuads > 0)
+        {
+            const FourFrameRun quads { step, sampleLength, gain, amps, numVoiceChannels };
+
+            if constexpr (feeding == Feeding::eachChannel)
+                position = quads.addEachChannel (position, i, numQuads, sampleChannels, voiceChannels);
+            else
+                position = quads.addOneChannel (position, i, numQuads, sampleChannels[0], voiceChannels,
+                                                feeding == Feeding::monoVoice ? 1 : numVoiceChannels);
+
+            i += 4 * numQuads;
+        }
+       #endif
+
+        for (; i < last; ++i)
+        {
+            const InterpolationStencil stencil (sampleLength, position);
+            add<feeding> (i, amps[i], [&stencil] (const float* frames) { return stencil.apply (frames); });
+            position += step;
+        }
+
+        if (loopStart <= position && position <= loopEnd)
+            inLoop = true;
+
+        return i;
+    }
+
+    /** Frame i at the present position, blended across a forward loop's jump. */
+    template <Feeding feeding>
+    void playFrame (int i) noexcept
+    {
+        // The loop's cross-fade: just after a forward jump, blend from the
+        // frames the loop skipped (past loopEnd - loopFade) into the frames
+        // after the loop start, with a weight rising from 0 to 1 across the fade.
+        if (crossFading && position > loopStart + loopFade)
+            crossFading = false;
+
+        const InterpolationStencil stencil (sampleLength, position);
+        const auto amp = amps[i];
+
+        if (! crossFading)
+        {
+            add<feeding> (i, amp, [&stencil] (const float* frames) { return stencil.apply (frames); });
+            return;
+        }
+
+        const InterpolationStencil skipped (sampleLength, position + jumpDistance());
+        const auto weight = (float) ((position - loopStart) / loopFade);
+
+        add<feeding> (i, amp, [&] (const float* frames)
+        {
+            return weight * stencil.apply (frames) + (1.0f - weight) * skipped.apply (frames);
+        });
+    }
+
+    /** Steps the position at the given frequency, then loops it by the loop mode. */
+    void advance (double frequency) noexcept
+    {
+        // The step changes only with the frequency.
+        if (frequency != stepFrequency)
+            takeFrequency (frequency);
+
+        const auto signedStep = direction == backward ? -step : step;
+        position += signedStep;
+
+        if (loopStart <= position && position <= loopEnd)
+            inLoop = true;
+
+        if (! inLoop)
+            return;
+
+        if (loopMode == MPESamplerSound::forward)
+        {
+            if (position > loopEnd - loopFade)
+            {
+                position -= jumpDistance();
+                crossFading = loopFade > 0.0;
+            }
+        }
+        else if (loopMode == MPESamplerSound::pingPong)
+        {
+            // A step longer than half the loop would turn the position out
+            // past the loop's other end (far below the sample's start at a
+            // wild pitch): it turns at most to that end.
+            if (direction == forward && position >= loopEnd)
+            {
+                direction = backward;
+                position = juce::jmax (loopStart, position - 2.0 * signedStep);
+            }
+            else if (direction == backward && position <= loopStart)
+            {
+                direction = forward;
+                position = juce::jmin (loopEnd, position + 2.0 * step);
+            }
+        }
+    }
+
+    void takeFrequency (double frequency) noexcept
+    {
+        stepFrequency = frequency;
+        step = fileRateRatio * (stepFrequency / rootFrequency);
+    }
+
+    /** How far a forward loop jumps back: it skips the last loopFade frames
+        before the loop end. */
+    double jumpDistance() const noexcept   { return loopEnd - loopFade - loopStart; }
+
+    PlayingSample& state;
+
+    const int sampleLength;
+    const double length;
+    const double rootFrequency;
+    const double fileRateRatio;
+    const float gain;
+    const int loopMode;
+    const float* const amps;
+    const double* const frequencies;
+    const float* const* const sampleChannels;
+    float* const* const voiceChannels;
+    const int numVoiceChannels;
+    const bool steadyFrequency;
+    const bool steadyLoop;
+
+    double loopStart, loopEnd, loopFade;
+    double position;
+    Direction direction;
+    bool inLoop;
+    bool crossFading;
+    double stepFrequency = -1.0;
+    double step = 0.0;
+};
+
+MPESamplerVoice::Played MPESamplerVoice::playSamples (Stretch stretch, const VoiceChannels& channels, bool steadyFrequency)
+{
+    // A note-off sample waits in silence, its position held, while the key is down.
+    const bool sounding = ! (loopMode == MPESamplerSound::noteOff && playState == 1);
+    Played played { false, stretch.start };
+
+    forEachPlayingSample ([&] (PlayingSample& playing, const Sample& sample)
+    {
+        const bool hasFrames = playing.position < (double) sample.length;
+
+        // A skipped sample does not move; its loop values still advance.
+        if (! hasFrames || ! sounding)
+        {
+            played.anyFrames = played.anyFrames || hasFrames;
+            playing.loopStart.skip (stretch.length());
+            playing.loopEnd.skip (stretch.length());
+            playing.loopFade.skip (stretch.length());
+            return;
+        }
+
+        played.anyFrames = true;
+        played.soundedEnd = juce::jmax (played.soundedEnd, playSample (playing, sample, stretch, channels, steadyFrequency));
+    });
+
+    return played;
+}
+
+int MPESamplerVoice::playSample (PlayingSample& playing, const Sample& sample, Stretch stretch,
+                                 const VoiceChannels& channels, bool steadyFrequency)
+{
+    // Each voice channel's sample channel: a mono sample feeds every channel,
+    // the right channel of a stereo one also those above 1.
+    const auto lastSampleChannel = sample.buffer.getNumChannels() - 1;
+
+    for (int c = 0; c < channels.numChannels; ++c)
+        sampleChannels[(size_t) c] = sample.channelPointers[(size_t) juce::jmin (c, lastSampleChannel)];
+
+    SamplePlayback playback (*this, playing, sample, channels, steadyFrequency);
+
+    const auto stop = channels.mono            ? playback.play<Feeding::monoVoice> (stretch.start, stretch.end)
+                    : lastSampleChannel == 0   ? playback.play<Feeding::monoSample> (stretch.start, stretch.end)
+                                               : playback.play<Feeding::eachChannel> (stretch.start, stretch.end);
+    playback.finish (stop, stretch.end);
+    return stop;
+}
+
+//==============================================================================
+void MPESamplerVoice::runEffects (Stretch sounded, const VoiceChannels& channels)
+{
+    // Each effect over the whole run, in list order.
+    frameView.channels.resize ((size_t) channels.numChannels);     // within the capacity reserved at preparation
+
+    for (int c = 0; c < channels.numChannels; ++c)
+        frameView.channels[(size_t) c] = channels.channels[c] + sounded.start;
+
+    frameView.numSamples = sounded.length();
+    frameView.sourceIndex = sounded.start;
+
+    for (auto& effect : effects)
+        if (effect != nullptr)
+            effect->processAudio (frameView);
+}
+
+template <typename OutputType>
+void MPESamplerVoice::addToOutput (juce::AudioBuffer<OutputType>& output, Stretch sounded, const VoiceChannels& channels) const
+{
+    auto* const* outputChannels = output.getArrayOfWritePointers();
+
+    for (int c = 0; c < channels.numOutput; ++c)
+        addFrames (outputChannels[c] + sounded.start, channels.channels[channels.mono ? 0 : c] + sounded.start, sounded.length());
 }

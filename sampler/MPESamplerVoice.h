@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sampler/ADSR.h"
+#include "sampler/InterpolationStencil.h"
 #include "sampler/MPESamplerSound.h"
 #include "sampler/MPESynth.h"
 
@@ -14,6 +15,13 @@
     It keeps the note's expression as smoothed values, runs two envelopes (the
     first shapes the amplitude), publishes six per-note modulation sources, and
     runs its per-voice effects (the processor's filter) over the frames it sounds.
+
+    A render runs in stages, each over the whole stretch before the next: the
+    sound's settings, the per-note sources and frequencies, the envelopes, the
+    amplitudes, the playing samples (read, interpolated, summed into the work
+    buffer, their positions advanced), the voice's effects, then the output.
+    It runs on the audio thread under the voice manager's lock, and allocates
+    nothing.
 
     The source buffers and the work buffer are indexed by the output buffer's
     sample index, so blockSize must cover the largest start sample plus sample
@@ -68,21 +76,37 @@ public:
         frames n-2 .. n+1 with n = trunc (x), or the first four frames below 3. */
     static float interpolate (const Sample& sample, int channel, double position) noexcept;
 
-    /** The stencil of the interpolation at a position: its first frame and the
-        four weights, shared by every channel of the sample. */
-    struct Stencil
+    /** The stencil of the interpolation at a position of a sample. */
+    struct Stencil : InterpolationStencil
     {
-        Stencil (const Sample& sample, double position) noexcept;
+        Stencil (const Sample& sample, double position) noexcept
+            : InterpolationStencil (sample.length, position) {}
+    };
 
-        /** The interpolated value of one channel's frames. */
-        float apply (const float* frames) const noexcept
-        {
-            const auto* f = frames + first;
-            return f[0] * w0 + f[1] * w1 + f[2] * w2 + f[3] * w3;
-        }
+    /** The state of one sample that the current note plays. */
+    struct PlayingSample
+    {
+        juce::SmoothedValue<double> loopStart, loopEnd, loopFade;   // frames
+        double position = 0.0;          // frames of the sample's file
+        Direction direction = forward;
+        bool inLoop = false;            // the position has been inside the loop since the note started
+        bool crossFading = false;       // a forward loop has just jumped, and the frames on its two sides are blended
+    };
 
-        int first;
-        float w0, w1, w2, w3;
+    /** One field of every playing sample, read as a list: entry j is that of
+        entry j of playingSamples. */
+    template <typename Field, Field PlayingSample::* member>
+    class PlayingField
+    {
+    public:
+        explicit PlayingField (std::vector<PlayingSample>& list) noexcept : samples (list) {}
+
+        Field& operator[] (size_t j) noexcept               { return samples[j].*member; }
+        const Field& operator[] (size_t j) const noexcept   { return samples[j].*member; }
+        size_t size() const noexcept                        { return samples.size(); }
+
+    private:
+        std::vector<PlayingSample>& samples;
     };
 
     //==============================================================================
@@ -94,17 +118,20 @@ public:
     juce::SmoothedValue<double> smoothedFrequency;   // hertz, pitch bend included
     juce::SmoothedValue<double> smoothedNote;        // initial note / 127
 
-    // Per playing sample, parallel to playingIndices.
-    std::vector<juce::SmoothedValue<double>> loopStarts;
-    std::vector<juce::SmoothedValue<double>> loopEnds;
-    std::vector<juce::SmoothedValue<double>> loopFades;
-    std::vector<double> positions;                  // frames of the sample's file
-    std::vector<Direction> directions;
+    std::vector<int> playingIndices;                // indices into the sound's samples
+
+    // Per playing sample: entry j plays the sample at index playingIndices[j]
+    // of the sound's samples. The fields of all of them read as lists too.
+    std::vector<PlayingSample> playingSamples;
+    PlayingField<juce::SmoothedValue<double>, &PlayingSample::loopStart> loopStarts { playingSamples };
+    PlayingField<juce::SmoothedValue<double>, &PlayingSample::loopEnd> loopEnds { playingSamples };
+    PlayingField<juce::SmoothedValue<double>, &PlayingSample::loopFade> loopFades { playingSamples };
+    PlayingField<double, &PlayingSample::position> positions { playingSamples };
+    PlayingField<Direction, &PlayingSample::direction> directions { playingSamples };
+    PlayingField<bool, &PlayingSample::inLoop> inLoop { playingSamples };
 
     int playState = 0;                              // 0 idle, 1 key held, 2 released
     double smoothingTime = 0.01;                    // seconds, every smoothed value
-    std::vector<int> playingIndices;                // indices into the sound's samples
-    std::vector<bool> inLoop;                       // the position has been inside the loop
     std::vector<ADSR> envelopes;                    // 0: amplitude and "Envelope A"; 1: "Envelope B"
     int loopMode = 0;
 
@@ -118,10 +145,6 @@ public:
     std::vector<std::shared_ptr<Effect>> effects;   // run over the sounded frames of every render
     juce::AudioBuffer<float> voiceBuffer;
     Ondara::AudioBufferInfo<float> frameView;       // the sounded frames of voiceBuffer
-
-    /** Per playing sample: a forward loop has just jumped, and the frames on the
-        two sides of the jump are being blended. */
-    std::vector<bool> crossFading;
 
 private:
     /** What a buffer that only this voice writes is known to hold: `value` in
@@ -161,7 +184,71 @@ private:
 
         /** The stretch from start on was written with other values. */
         void varied (int start) noexcept   { end = std::min (end, start); }
+
+        /** Writes a smoothed value's next values over [start, end): one value
+            over the whole stretch while it stands still, or nothing when the
+            buffer already holds it there. */
+        void write (juce::SmoothedValue<double>& smoothed, Value* buffer, int start, int stretchEnd) noexcept
+        {
+            if (! smoothed.isSmoothing())
+            {
+                fill (buffer, (Value) smoothed.getTargetValue(), start, stretchEnd);
+                return;
+            }
+
+            for (int i = start; i < stretchEnd; ++i)
+                buffer[i] = (Value) smoothed.getNextValue();
+
+            varied (start);
+        }
     };
+
+    /** The frames [start, end) of the output that one render call covers. */
+    struct Stretch
+    {
+        int start, end;
+        int length() const noexcept   { return end - start; }
+    };
+
+    /** Where the playing samples add their frames in one render. While every
+        playing sample is mono the voice works on one channel and spreads it
+        to the output's channels at the end. */
+    struct VoiceChannels
+    {
+        float* const* channels;
+        int numChannels;            // 1 for a mono voice, else numOutput
+        int numOutput;              // the output's channels that the voice feeds
+        bool mono;
+    };
+
+    /** What the playing samples did in one render. */
+    struct Played
+    {
+        bool anyFrames = false;     // some sample still had frames
+        int soundedEnd = 0;         // every sounding sample sounded from the stretch's start up to here
+    };
+
+    class SamplePlayback;
+
+    /** Calls visit (playing sample, its Sample of the sound) for every sample the note plays. */
+    template <typename Visit>
+    void forEachPlayingSample (Visit&& visit);
+
+    // The stages of a render, in order.
+    template <typename OutputType>
+    void render (juce::AudioBuffer<OutputType>& output, int startSample, int numSamples);
+    void takeSoundSettings();
+    bool writeNoteSources (Stretch);
+    void writeEnvelopes (Stretch);
+    void writeAmplitudes (Stretch);
+    VoiceChannels prepareVoiceChannels (Stretch, int numOutputChannels);
+    Played playSamples (Stretch, const VoiceChannels&, bool steadyFrequency);
+    int playSample (PlayingSample&, const Sample&, Stretch, const VoiceChannels&, bool steadyFrequency);
+    void runEffects (Stretch sounded, const VoiceChannels&);
+    template <typename OutputType>
+    void addToOutput (juce::AudioBuffer<OutputType>& output, Stretch sounded, const VoiceChannels&) const;
+
+    void endNote() noexcept;
 
     // The steady runs of the per-note sources, the envelopes and the frequencies.
     SteadyRun<float> pressureRun, timbreRun, velocityRun, noteRun, envelopeRuns[2];
@@ -172,11 +259,6 @@ private:
     std::vector<float> amplitudes;
     std::vector<double> frameFrequencies;
     std::vector<const float*> sampleChannels;       // per voice channel: the sample channel feeding it
-    template <typename OutputType>
-    void render (juce::AudioBuffer<OutputType>& output, int startSample, int numSamples);
-
-    void resizePlayingLists (size_t numPlaying);
-    void endNote() noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MPESamplerVoice)
 };

@@ -5,7 +5,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 
 PACKAGES=(
-    build-essential cmake pkg-config git
+    build-essential cmake ninja-build pkg-config git
     juce-modules-source
     libgtest-dev libgmock-dev libbenchmark-dev
     libasound2-dev libfreetype-dev libfontconfig1-dev
@@ -13,7 +13,12 @@ PACKAGES=(
     libxrandr-dev libxrender-dev libgl-dev
     libflac-dev libvorbis-dev libogg-dev zlib1g-dev
     xvfb xauth matchbox-window-manager x11-apps x11-utils netpbm
+    # Real clicks through the X test extension in the host tests.
+    xdotool
     lilv-utils jalv jackd2 jack-capture
+    # jalv.qt5 embeds an X11 editor only with Qt's X11 extras; without them it
+    # shows an empty window.
+    libqt5x11extras5
     # The LV2 specification bundles: without them lilv hosts cannot tell an
     # instrument from any other plug-in (only recommended by JUCE's package).
     lv2-dev

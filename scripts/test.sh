@@ -4,9 +4,14 @@
 #   ./build/asan   the GoogleTest suite alone, whole, under AddressSanitizer
 #                  and UndefinedBehaviorSanitizer;
 #   ./build/tsan   the GoogleTest suite alone, its threaded tests under
-#                  ThreadSanitizer (the list is in tests/CMakeLists.txt).
-# The sanitizer folders are built and run while the main tests run.
-# PLINKORA_SANITIZER_RUNS=0 leaves them out.
+#                  ThreadSanitizer (those whose suite or own name starts
+#                  with "Threaded", see tests/CMakeLists.txt).
+# The sanitizer folders are built and run while the main tests run. The tests
+# that play in real time on a JACK server (CTest label "realtime") come last,
+# alone, once everything else of this command has finished, so that no build
+# or test of ours competes with them for the machine.
+# PLINKORA_SANITIZER_RUNS=0 leaves the sanitizer folders out. A ctest run that
+# finds no test fails.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD_DIR="${PLINKORA_BUILD_DIR:-$ROOT/build}"
@@ -29,14 +34,13 @@ fi
 sanitizer_run() {
     local name="$1" sanitizers="$2" jobs="$3" dir="$BUILD_DIR/$1"
     mkdir -p "$dir"
-    if ! { cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DPLINKORA_TESTS_ONLY=ON \
-               -DPLINKORA_SANITIZERS="$sanitizers" \
-           && cmake --build "$dir" --parallel "$jobs"; } > "$dir/build.log" 2>&1; then
+    if ! PLINKORA_BUILD_DIR="$dir" PLINKORA_JOBS="$jobs" bash "$ROOT/scripts/build.sh" \
+             -DPLINKORA_TESTS_ONLY=ON -DPLINKORA_SANITIZERS="$sanitizers" > "$dir/build.log" 2>&1; then
         echo "The $name build failed:" > "$dir/ctest.log"
         tail -n 40 "$dir/build.log" >> "$dir/ctest.log"
         return 1
     fi
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs" > "$dir/ctest.log" 2>&1
+    ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" > "$dir/ctest.log" 2>&1
 }
 
 pids=()
@@ -48,7 +52,7 @@ if [ "$WITH_SANITIZERS" != "0" ]; then
 fi
 
 status=0
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" || status=1
+ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error -j "$JOBS" -LE realtime || status=1
 
 for i in "${!pids[@]}"; do
     if ! wait "${pids[$i]}"; then
@@ -58,5 +62,9 @@ for i in "${!pids[@]}"; do
     echo "==== ${names[$i]}: $BUILD_DIR/${names[$i]} (build log: build.log) ===="
     cat "$BUILD_DIR/${names[$i]}/ctest.log"
 done
+
+echo
+echo "==== real-time tests, alone on the machine ===="
+ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error -L realtime || status=1
 
 exit "$status"

@@ -3,6 +3,7 @@
 #include "ui/ModulationSourceDragger.h"
 
 #include <cmath>
+#include <utility>
 
 using namespace juce;
 
@@ -234,6 +235,7 @@ void ModulatorControl::paint (Graphics& g)
 void ModulatorControl::mouseDown (const MouseEvent& e)
 {
     dragged = false;
+    menuOpenedByPress = false;
 
     if (! modSlider->hasSource)
     {
@@ -249,12 +251,15 @@ void ModulatorControl::mouseDown (const MouseEvent& e)
     else
     {
         makeMenu();
+        menuOpenedByPress = menuShowing;
     }
 }
 
 void ModulatorControl::mouseDrag (const MouseEvent& e)
 {
-    if (e.mods.isPopupMenu())
+    // Once the menu is open the press belongs to it: no amount change, no
+    // removal cue.
+    if (e.mods.isPopupMenu() || menuOpenedByPress)
         return;
 
     dragged = e.mouseWasDraggedSinceMouseDown();
@@ -285,6 +290,18 @@ void ModulatorControl::mouseUp (const MouseEvent& e)
         dragAmount = 0.0f;
         repaint();
     }
+
+    // A menu shown while the button is down takes that button's release as a
+    // click on the item under the pointer ("Remove Modulator", since the menu
+    // opens there). The release of the press that opened it chooses nothing:
+    // before the menu can see the release, it is replaced by the same menu
+    // at the same place, which has seen no button go down. Only a click or
+    // keys made in the open menu choose an item.
+    if (std::exchange (menuOpenedByPress, false) && menuShowing)
+    {
+        PopupMenu::dismissAllActiveMenus();
+        showMenuAt (menuPosition);
+    }
 }
 
 void ModulatorControl::mouseDoubleClick (const MouseEvent& e)
@@ -300,8 +317,9 @@ void ModulatorControl::mouseDoubleClick (const MouseEvent& e)
 
 void ModulatorControl::timerCallback()
 {
-    makeMenu();
     stopTimer();
+    makeMenu();
+    menuOpenedByPress = menuShowing && isMouseButtonDown();
 }
 
 void ModulatorControl::valueChanged (Value&)
@@ -342,6 +360,11 @@ void ModulatorControl::makeMenu()
     if (dragged)
         return;
 
+    showMenuAt (Desktop::getMousePosition());
+}
+
+void ModulatorControl::showMenuAt (Point<int> screenPosition)
+{
     // The items run after the menu has closed, when the slot may be gone
     // (the editor closed with the menu open).
     Component::SafePointer<ModulatorSlider> slot (modSlider.get());
@@ -362,5 +385,16 @@ void ModulatorControl::makeMenu()
 
     menu.addSubMenu ("Select Modulator", sources);
 
-    menu.showMenuAsync (PopupMenu::Options().withParentComponent (getTopLevelComponent()).withMousePosition());
+    menuPosition = screenPosition;
+    menuShowing = true;
+    const auto generation = ++menuGeneration;
+
+    menu.showMenuAsync (PopupMenu::Options()
+                            .withParentComponent (getTopLevelComponent())
+                            .withTargetScreenArea (Rectangle<int>().withPosition (screenPosition)),
+                        [safe = SafePointer<ModulatorControl> (this), generation] (int)
+                        {
+                            if (safe != nullptr && safe->menuGeneration == generation)
+                                safe->menuShowing = false;
+                        });
 }

@@ -94,6 +94,9 @@ public:
         was dragged. */
     void makeMenu();
 
+    /** The slot menu is open. */
+    bool isMenuShowing() const noexcept { return menuShowing; }
+
     /** Strength 0..1 of the removal cue while the knob is pulled sideways. */
     float dragAmount = 0.0f;
     std::unique_ptr<ModulatorSlider> modSlider;
@@ -110,6 +113,16 @@ public:
 private:
     void valueChanged (juce::Value&) override;
     void timerCallback() override;
+    void showMenuAt (juce::Point<int> screenPosition);
+
+    /** The menu opened while the press that opened it is still held: that
+        press belongs to the menu now, and its release must choose nothing. */
+    bool menuOpenedByPress = false;
+    bool menuShowing = false;
+    /** Counts the menus shown, so that a closed menu's callback does not
+        speak for the one shown after it. */
+    int menuGeneration = 0;
+    juce::Point<int> menuPosition;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModulatorControl)
 };

@@ -40,6 +40,31 @@ void fitDrawable (Drawable* drawable, Rectangle<float> area)
         drawable->setTransformToFit (area, RectanglePlacement::centred);
 }
 
+/** A screen reader reads a combo box by its text (the item shown) and its
+    description; the title is what accessibility tools list it by. */
+void describeForScreenReaders (ComboBox& box, const String& description)
+{
+    box.setTitle (description);
+    box.setDescription (description);
+}
+
+/** The component and all its parents are visible, in a window on the
+    desktop. Unlike Component::isShowing it does not ask the window system
+    whether the window is minimised: on X11 that is a round trip, which reads
+    the events waiting on the connection into Xlib's own queue, where the
+    message loop (woken only by new bytes on the connection) leaves them
+    until the next event comes. Asked 1000 times a second it kept the
+    expose events of a closed dialog waiting until the mouse moved, and the
+    Standalone's window stayed grey. */
+bool isOnTheDesktop (const Component& component)
+{
+    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+        if (! c->isVisible())
+            return false;
+
+    return component.getPeer() != nullptr;
+}
+
 const String downloadTitle { "Download Content" };
 const String downloadQuestion { "Download required sample data?" };
 } // namespace
@@ -74,6 +99,7 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (HalcyraAudioProcessor&
     //    equal to the preset name. Its action goes to the processor, which
     //    outlives the box, never to this editor.
     presetBox = std::make_shared<ComboBox>();
+    describeForScreenReaders (*presetBox, presetBoxDescription);
     addAndMakeVisible (*presetBox);
     presetBox->onChange = [&processor = audioProcessor] { processor.loadPresetFromComboBox(); };
     audioProcessor.presetBox = presetBox;
@@ -136,6 +162,7 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (HalcyraAudioProcessor&
     }
 
     // 7. The instrument box; its change repaints the picture later.
+    describeForScreenReaders (instrumentBox, instrumentBoxDescription);
     addAndMakeVisible (instrumentBox);
     instrumentBox.addItemList (audioProcessor.instrumentNames, 1);
     instrumentAttachment = std::make_unique<AudioProcessorValueTreeState::ComboBoxAttachment> (apvts, "inst", instrumentBox);
@@ -251,7 +278,23 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (HalcyraAudioProcessor&
     // 14, 15. The scroll bar and the on-screen keyboard playing the processor's MPE instrument.
     addAndMakeVisible (scrollBar);
 
-    keyboard = std::make_unique<MPEKeyboardComponent> (audioProcessor.mpeInstrument, KeyboardComponentBase::horizontalKeyboard);
+    // The framework's MPE keyboard has no channel assigner while its
+    // instrument has no zone, and a press on a key then dereferences it. The
+    // zone comes with the first instrument load, which waits for the audio to
+    // run (a Standalone without a sound card never loads one) or for the
+    // content download. Until then the instrument gets the zone every load
+    // sets: the lower zone of 15 member channels, 48 semitones of per-note
+    // bend, 2 on the master channel. The same layout set again later changes
+    // nothing and releases no note that sounds.
+    auto& instrument = audioProcessor.mpeInstrument;
+    if (! instrument.isLegacyModeEnabled() && ! instrument.getZoneLayout().isActive())
+    {
+        MPEZoneLayout layout;
+        layout.setLowerZone (15, 48, 2);
+        instrument.setZoneLayout (layout);
+    }
+
+    keyboard = std::make_unique<MPEKeyboardComponent> (instrument, KeyboardComponentBase::horizontalKeyboard);
     addAndMakeVisible (*keyboard);
     keyboard->setUseMouseSourcePressureForStrike (true);
     keyboard->setScrollButtonWidth (10);
@@ -334,9 +377,9 @@ void HalcyraAudioProcessorEditor::showMod (int m)
     }
 
     const auto& palette = lookAndFeel->palette;
-    envDragger.modIndex = m + 1;
+    envDragger.modIndex = ModulationSources::envelope (m);
     envDragger.colour = palette[(size_t) m];
-    lfoDragger.modIndex = m + 3;
+    lfoDragger.modIndex = ModulationSources::lfo (m);
     lfoDragger.colour = palette[(size_t) m + 2];
     envDragger.repaint();
     lfoDragger.repaint();
@@ -389,14 +432,19 @@ void HalcyraAudioProcessorEditor::setWindowSize (bool showKeyboard)
     scrollBar.setVisible (showKeyboard);
     keyboard->setVisible (showKeyboard);
 
+    // The host may resize the editor, and a corner resizer is shown, which
+    // keeps the design's shape and limits.
+    sizeConstrainer.setDesign (aspect, minimumWidth, maximumWidth);
+    setConstrainer (&sizeConstrainer);
     setResizable (true, true);
-    getConstrainer()->setFixedAspectRatio (aspect);
 
-    const auto width = audioProcessor.windowSize.load();
-    setSize (width, (int) (width / aspect));
-    setResizeLimits (410, (int) (410 / aspect), 1000, (int) (1000 / aspect));
+    // The size the stored width gives this design. The wrappers pass it on
+    // to the host (VST3 resizeView, LV2 ui:resize, the Standalone's window);
+    // whatever size the host gives back, resized lays the design out in it.
+    const auto size = sizeConstrainer.sizeForWidth (audioProcessor.windowSize.load());
+    setSize (size.getWidth(), size.getHeight());
 
-    startTimer (1);
+    startTimer (promptIntervalMs);
 }
 
 Rectangle<float> HalcyraAudioProcessorEditor::getDesignArea (int w, int h) const
@@ -430,7 +478,13 @@ void HalcyraAudioProcessorEditor::resized()
 {
     const auto w = getWidth();
     const auto h = getHeight();
-    audioProcessor.windowSize = w;
+
+    // Only a size of the design's own shape is kept for the next editor: the
+    // editor's own sizes, the user's corner drags and a host window the user
+    // sized to it. A size the host imposes (a window it did not grow for the
+    // keyboard, one the window manager maximised) leaves the stored width alone.
+    if (sizeConstrainer.suitsDesign (w, h))
+        audioProcessor.windowSize = w;
 
     const auto area = getDesignArea (w, h);
     const auto x0 = area.getX(), y0 = area.getY();
@@ -621,21 +675,30 @@ void HalcyraAudioProcessorEditor::paint (Graphics& g)
 //==============================================================================
 void HalcyraAudioProcessorEditor::timerCallback()
 {
+    // While a download runs (started from this editor or an earlier one) the
+    // folder may still be incomplete; keep watching instead of offering another.
+    if (audioProcessor.isContentDownloadRunning())
+        return;
+
+    // Once the folder validates there is nothing left to offer: the keyboard
+    // plays with the mouse again (it may have been turned off by an earlier
+    // "I don't want sound!"), and the timer rests until setWindowSize starts
+    // it again. The validation result is cached, so a later tick could not
+    // find anything new.
+    if (audioProcessor.sampleDownloader.validateFiles (false))
+    {
+        keyboard->setInterceptsMouseClicks (true, true);
+        stopTimer();
+        return;
+    }
+
     // Visible means on the screen: the editor and every parent shown, in a
     // window on the desktop. A host may hold the editor, visible itself, in a
     // frame that is not on the screen yet (the VST3 wrapper does so between
     // creating the view and attaching it to the host's window). A question
     // opened there would be ended at once, as declined, by the framework's
     // modal manager when the frame goes on the desktop, before anyone saw it.
-    if (! isShowing() || getWidth() < 1 || getHeight() < 1)
-        return;
-
-    // While a download runs (started from this editor or an earlier one) the
-    // folder may still be incomplete; keep watching instead of offering another.
-    if (audioProcessor.isContentDownloadRunning())
-        return;
-
-    if (audioProcessor.sampleDownloader.validateFiles (false))
+    if (! isOnTheDesktop (*this) || getWidth() < 1 || getHeight() < 1)
         return;
 
     offerDownload();
@@ -667,14 +730,10 @@ void HalcyraAudioProcessorEditor::downloadAnswered (int result)
 
     audioProcessor.downloadProgress.setVisible (true);
 
-    const auto started = audioProcessor.startContentDownload ([safe = SafePointer<HalcyraAudioProcessorEditor> (this)]
-    {
-        if (safe != nullptr)
-            safe->startTimer (1);
-    });
-
-    // Another editor's download is running: watch it, and offer the download
-    // again only if it fails.
-    if (! started && audioProcessor.isContentDownloadRunning())
-        startTimer (1);
+    // The timer watches the download to its end: a folder that then validates
+    // turns the keyboard's clicks on again, one that does not brings the
+    // question back. It alone decides, so that a failure seen both by the
+    // timer and by a posted callback cannot ask twice.
+    if (audioProcessor.startContentDownload (nullptr) || audioProcessor.isContentDownloadRunning())
+        startTimer (promptIntervalMs);
 }

@@ -4,6 +4,7 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/EditorSizeConstrainer.h"
 #include "ui/MeterSlider.h"
 #include "ui/ModulationSourceDragger.h"
 #include "ui/SliderController.h"
@@ -22,8 +23,9 @@ class HalcyraAudioProcessor;
     the processor (and so in the host state) for the next editor.
 
     While the sample folder does not validate, a 1 ms timer offers the content
-    download once the window is visible. Everything here runs on the message
-    thread.
+    download once the window is visible, and watches a download to its end;
+    once the folder validates the timer stops. Everything here runs on the
+    message thread.
 */
 class HalcyraAudioProcessorEditor : public juce::AudioProcessorEditor,
                                     public juce::DragAndDropContainer,
@@ -51,8 +53,9 @@ public:
         LFO handles at that modulator's sources. */
     void showMod (int m);
 
-    /** Sets the design (with or without the keyboard), the aspect ratio, the
-        size from the stored width and the size limits, and restarts the 1 ms timer. */
+    /** Sets the design (with or without the keyboard), its aspect ratio and
+        size limits, asks for the size the stored width gives that design, and
+        restarts the 1 ms timer. */
     void setWindowSize (bool showKeyboard);
 
     /** The design area in pixels for a window of w x h: the design's aspect
@@ -76,6 +79,14 @@ public:
     /** The strike a note takes from the on-screen keyboard when the mouse
         reports no pressure of its own: the keyboard's default note-on velocity. */
     static constexpr float defaultMouseStrike = 0.7f;
+
+    /** The tick of the timer that watches the sample folder and a running
+        download. */
+    static constexpr int promptIntervalMs = 1;
+
+    /** What screen readers say the two combo boxes are. */
+    static constexpr const char* presetBoxDescription = "Presets";
+    static constexpr const char* instrumentBoxDescription = "Instrument";
 
     //==============================================================================
     juce::ScrollBar scrollBar { false };
@@ -120,6 +131,12 @@ public:
     juce::SharedResourcePointer<UserInterface> lookAndFeel;
 
     double aspect = designAspect;
+
+    /** The design's shape and limits for the editor's own sizes and the
+        corner resizer; a host's size is taken as given. */
+    EditorSizeConstrainer sizeConstrainer;
+
+    static constexpr int minimumWidth = 410, maximumWidth = 1000;
 
     std::unique_ptr<juce::Drawable> typewriterPicture, keyboardPicture, midiKeyboardPicture, drumKitPicture;
 

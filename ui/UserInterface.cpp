@@ -515,7 +515,9 @@ void UserInterface::positionComboBoxText (juce::ComboBox& box, juce::Label& labe
 
     label.setBounds (h / 2, 1, w - h, h - 2);
     label.setFont (getComboBoxFont (box));
-    label.setDescription ("Presets");
+    // Screen readers describe the box by its own description ("Presets" for
+    // the preset box, "Instrument" for the instrument box).
+    label.setDescription (box.getDescription());
 }
 
 void UserInterface::drawScrollbar (juce::Graphics& g, juce::ScrollBar& scrollbar, int x, int y, int width,

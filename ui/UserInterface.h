@@ -68,8 +68,8 @@ public:
 
     juce::Font getComboBoxFont (juce::ComboBox&) override;
 
-    /** Lays out the box's text label and gives it the accessibility
-        description "Presets". */
+    /** Lays out the box's text label and gives it the box's own
+        accessibility description. */
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
 
     juce::Font getLabelFont (juce::Label&) override;

@@ -39,7 +39,7 @@ StringArray withPrefix (const StringArray& lines, const String& prefix)
     return matching;
 }
 
-class ContentDownload : public ::testing::Test
+class ThreadedContentDownload : public ::testing::Test
 {
 protected:
     bool download (const String& url)
@@ -64,7 +64,7 @@ protected:
 };
 }
 
-TEST_F (ContentDownload, WithNoServerNothingIsFetchedAndNoArchiveIsLeft)
+TEST_F (ThreadedContentDownload, WithNoServerNothingIsFetchedAndNoArchiveIsLeft)
 {
     EXPECT_FALSE (download ("http://127.0.0.1:" + String (LoopbackHttpServer::findUnusedPort()) + "/PlinkoraSamples.zip"));
 
@@ -73,7 +73,7 @@ TEST_F (ContentDownload, WithNoServerNothingIsFetchedAndNoArchiveIsLeft)
     EXPECT_FALSE (overlay.isVisible());
 }
 
-TEST_F (ContentDownload, AGoodArchiveIsUnpackedIntoTheSampleFolderAndDeleted)
+TEST_F (ThreadedContentDownload, AGoodArchiveIsUnpackedIntoTheSampleFolderAndDeleted)
 {
     const auto zip = PlinkoraTest::makeZip (content);
     LoopbackHttpServer server (slowly (LoopbackHttpServer::Response::withBody (zip)));
@@ -104,7 +104,7 @@ TEST_F (ContentDownload, AGoodArchiveIsUnpackedIntoTheSampleFolderAndDeleted)
     EXPECT_TRUE (downloader.validateFiles (true));
 }
 
-TEST_F (ContentDownload, ASecondDownloadOverwritesTheFirst)
+TEST_F (ThreadedContentDownload, ASecondDownloadOverwritesTheFirst)
 {
     for (const char* version : { "first", "second" })
     {
@@ -114,7 +114,7 @@ TEST_F (ContentDownload, ASecondDownloadOverwritesTheFirst)
     }
 }
 
-TEST_F (ContentDownload, AnArchiveWithoutALengthStillArrives)
+TEST_F (ThreadedContentDownload, AnArchiveWithoutALengthStillArrives)
 {
     auto response = slowly (LoopbackHttpServer::Response::withBody (PlinkoraTest::makeZip (content)));
     response.sendContentLength = false;
@@ -129,7 +129,7 @@ TEST_F (ContentDownload, AnArchiveWithoutALengthStillArrives)
     EXPECT_TRUE (downloader.validateFiles (true));
 }
 
-TEST_F (ContentDownload, AFailedTransferReportsItsCodeAndUnpacksNothing)
+TEST_F (ThreadedContentDownload, AFailedTransferReportsItsCodeAndUnpacksNothing)
 {
     const auto zip = PlinkoraTest::makeZip (content);
 
@@ -176,7 +176,7 @@ TEST_F (ContentDownload, AFailedTransferReportsItsCodeAndUnpacksNothing)
     }
 }
 
-TEST_F (ContentDownload, ABodyThatIsNoZipStillCountsAsDownloaded)
+TEST_F (ThreadedContentDownload, ABodyThatIsNoZipStillCountsAsDownloaded)
 {
     LoopbackHttpServer server (LoopbackHttpServer::Response::withBody (MemoryBlock ("this is not a zip", 17)));
 
@@ -187,7 +187,7 @@ TEST_F (ContentDownload, ABodyThatIsNoZipStillCountsAsDownloaded)
     EXPECT_FALSE (downloader.validateFiles (true));
 }
 
-TEST_F (ContentDownload, EntriesLeavingTheFolderStopTheUnpacking)
+TEST_F (ThreadedContentDownload, EntriesLeavingTheFolderStopTheUnpacking)
 {
     LoopbackHttpServer server (LoopbackHttpServer::Response::withBody (PlinkoraTest::makeZip ({ { "inside.txt", "in" },
                                                                { "../outside.txt", "out" },
@@ -202,7 +202,7 @@ TEST_F (ContentDownload, EntriesLeavingTheFolderStopTheUnpacking)
     EXPECT_FALSE (samples().getChildFile ("later.txt").exists());
 }
 
-TEST_F (ContentDownload, SymbolicLinkEntriesAreSkipped)
+TEST_F (ThreadedContentDownload, SymbolicLinkEntriesAreSkipped)
 {
     const auto secret = home.getHome().getChildFile ("secret");
     secret.createDirectory();
@@ -217,7 +217,7 @@ TEST_F (ContentDownload, SymbolicLinkEntriesAreSkipped)
     EXPECT_FALSE (samples().getChildFile ("link").exists());
 }
 
-TEST_F (ContentDownload, AServerThatAcceptsAndNeverAnswersFailsWithinTheTimeout)
+TEST_F (ThreadedContentDownload, AServerThatAcceptsAndNeverAnswersFailsWithinTheTimeout)
 {
     auto server = std::make_unique<LoopbackHttpServer> ([] { LoopbackHttpServer::Response r; r.answerNothing = true; return r; }());
     downloader.setStallTimeout (1000);

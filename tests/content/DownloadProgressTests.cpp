@@ -55,7 +55,7 @@ void reportFromAnotherThread (DownloadProgress& overlay, int64 downloaded, int64
 }
 }
 
-TEST (DownloadProgress, FiguresAndBarFollowTheCounts)
+TEST (ThreadedDownloadProgress, FiguresAndBarFollowTheCounts)
 {
     constexpr auto unknown = std::numeric_limits<uint64>::max(); // the task's -1
 
@@ -82,14 +82,14 @@ TEST (DownloadProgress, FiguresAndBarFollowTheCounts)
     }
 }
 
-TEST (DownloadProgress, BeforeAnyReportTheFiguresReadZeroOfZero)
+TEST (ThreadedDownloadProgress, BeforeAnyReportTheFiguresReadZeroOfZero)
 {
     DownloadProgress overlay;
     EXPECT_EQ (overlay.getFiguresText(), "0/0MB\n");
     EXPECT_EQ (overlay.getFraction(), 0.0f);
 }
 
-TEST (DownloadProgress, PaintsPanelBarAndTextsAt820x600)
+TEST (ThreadedDownloadProgress, PaintsPanelBarAndTextsAt820x600)
 {
     Overlay820x600 o;
     o.overlay.setProgress (1234567, 5678901);
@@ -124,7 +124,7 @@ TEST (DownloadProgress, PaintsPanelBarAndTextsAt820x600)
     EXPECT_LE (below.getRight(), 535);
 }
 
-TEST (DownloadProgress, TaskReportsReachTheMessageThread)
+TEST (ThreadedDownloadProgress, TaskReportsReachTheMessageThread)
 {
     DownloadProgress overlay;
     overlay.setVisible (true);
@@ -137,7 +137,7 @@ TEST (DownloadProgress, TaskReportsReachTheMessageThread)
     EXPECT_TRUE (dispatchUntil ([&] { return overlay.getFiguresText() == "1.00/?MB\n"; }));
 }
 
-TEST (DownloadProgress, TheEndOfATaskHidesTheOverlayWhateverItsOutcome)
+TEST (ThreadedDownloadProgress, TheEndOfATaskHidesTheOverlayWhateverItsOutcome)
 {
     for (bool success : { true, false })
     {
@@ -155,7 +155,7 @@ TEST (DownloadProgress, TheEndOfATaskHidesTheOverlayWhateverItsOutcome)
 // a component listener on the deleted one records anything that reaches it.
 // (Touching the deleted overlay is a use-after-free, which the
 // AddressSanitizer run of this test reports.)
-TEST (DownloadProgress, ReportsArrivingAfterTheOverlayIsGoneAreDropped)
+TEST (ThreadedDownloadProgress, ReportsArrivingAfterTheOverlayIsGoneAreDropped)
 {
     struct Recorder : ComponentListener
     {
@@ -195,7 +195,7 @@ TEST (DownloadProgress, ReportsArrivingAfterTheOverlayIsGoneAreDropped)
 // made, without a lock; made there, it races with the message thread making
 // its own (ThreadSanitizer reports the race), and the loser's pointer is
 // never cleared. The overlay makes its SafePointer on the message thread.
-TEST (DownloadProgress, ReportsFromTheTaskThreadMakeNoSafePointerThere)
+TEST (ThreadedDownloadProgress, ReportsFromTheTaskThreadMakeNoSafePointerThere)
 {
     for (int round = 0; round < 200; ++round)
     {

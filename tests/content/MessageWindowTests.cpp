@@ -258,3 +258,64 @@ TEST (MessageWindow, KeysTypedIntoTheEditorWindowAnswerTheDialog)
         EXPECT_EQ (**result, c.result);
     }
 }
+
+TEST (MessageWindow, PanelAndTitleStayInsideEveryEditorSize)
+{
+    struct Case
+    {
+        int width, height;
+        int panelTop; // where the panel's outline starts
+    };
+
+    // The editor's smallest window, its design size, and a tall window,
+    // where the panel keeps its place a third of the way down.
+    const Case cases[] = { { 410, 175, 0 }, { 820, 350, 26 }, { 820, 600, 110 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (String (c.width) + " x " + String (c.height));
+        Component editor;
+        editor.setSize (c.width, c.height);
+        MessageWindow window;
+        editor.addAndMakeVisible (window);
+        window.setColour (AlertWindow::backgroundColourId, background);
+        window.setColour (AlertWindow::outlineColourId, outline);
+        window.setColour (AlertWindow::textColourId, text);
+        window.setMessage ("Download Content", "", "I don't want sound!", "Download");
+        window.setBoundsRelative (0, 0, 1, 1);
+
+        const auto image = window.createComponentSnapshot (window.getLocalBounds());
+        const auto centreX = c.width / 2;
+
+        // The panel's frame, read down the middle column.
+        int top = -1, bottom = -1;
+        for (int y = 0; y < c.height; ++y)
+            if (image.getPixelAt (centreX, y) == outline)
+            {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+            }
+
+        EXPECT_EQ (top, c.panelTop);
+        EXPECT_EQ (bottom - top + 1, 155);
+        ASSERT_LT (bottom, c.height);
+
+        // The title: every inked pixel of the panel above the buttons, all of
+        // it inside the panel, and whole (a 20-pixel font is over ten rows).
+        auto* left = findButton (window, "I don't want sound!");
+        ASSERT_NE (left, nullptr);
+        EXPECT_GT (left->getY(), top);
+        EXPECT_LT (left->getBottom(), bottom);
+
+        Rectangle<int> inked;
+        for (int y = top + 1; y < left->getY(); ++y)
+            for (int x = centreX - 144; x < centreX + 144; ++x)
+                if (image.getPixelAt (x, y) != background)
+                    inked = inked.isEmpty() ? Rectangle<int> (x, y, 1, 1) : inked.getUnion ({ x, y, 1, 1 });
+
+        EXPECT_GE (inked.getHeight(), 10) << inked.toString();
+        EXPECT_GT (inked.getY(), top + 2) << inked.toString();
+        EXPECT_LT (inked.getBottom(), left->getY()) << inked.toString();
+    }
+}

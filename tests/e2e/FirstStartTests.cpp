@@ -61,7 +61,7 @@ std::vector<PlinkoraTest::TimedMidi> shortNote (int note, int lengthSamples)
 
 /** A fresh home with an empty sample folder, made before the processor,
     which finds its sample folder from the home when it is built. */
-class FirstStart : public ::testing::Test
+class ThreadedFirstStart : public ::testing::Test
 {
 protected:
     PlinkoraTest::ScopedTestHome home;
@@ -69,7 +69,7 @@ protected:
 };
 }
 
-TEST_F (FirstStart, ADownloadedPackLetsEveryInstrumentLoadAndSound)
+TEST_F (ThreadedFirstStart, ADownloadedPackLetsEveryInstrumentLoadAndSound)
 {
     const auto& content = generatedContent();
     ASSERT_TRUE (content.result.wasOk()) << content.result.getErrorMessage();

@@ -12,9 +12,10 @@
 # times on the recording's own clock. Set PLINKORA_RENDER_WAV to a path to keep
 # the recording there.
 #
-# A recording that is itself unusable (JACK reported x-runs while recording, or
-# the reference tone's note times are off) is made again, up to five times;
-# any fault of the instrument fails at once.
+# A recording that is itself unusable (the reference tone's note times are
+# off, or a check failed on a recording during which JACK reported x-runs) is
+# made again, up to five times; a check that fails on a recording without
+# x-runs is a fault of the instrument and fails at once.
 set -euo pipefail
 LV2_DIR="$(realpath "$1")"
 URI="$2"
@@ -169,15 +170,24 @@ alive "$CAPTURE" && fail "jack_capture did not finish its ${RECORD_SECONDS} s re
 [ -s "$WORK/render.wav" ] || fail "jack_capture wrote no recording"
 
 # A cycle that a client did not finish in time (an x-run, on a busy machine)
-# leaves a gap in the recording: such a recording shows nothing of the
-# instrument.
+# may leave a gap in the recording, or none that matters: such a recording is
+# judged on what the test is for (the phrase's notes at their pitch and level,
+# silence before and after), and only when a check fails on it is it unusable
+# and made again. A check that fails on a recording without x-runs is a fault
+# of the instrument.
+xruns=""
 if xruns="$(grep -o "encountered [1-9][0-9]* jack x-runs" "$WORK/capture.log")"; then
-    echo "FAIL: unusable recording: jack_capture $xruns"
-    exit 2
+    echo "jack_capture $xruns: judging the recording on the phrase alone"
 fi
 
 if [ -n "${PLINKORA_RENDER_WAV:-}" ]; then
     cp "$WORK/render.wav" "$PLINKORA_RENDER_WAV"
 fi
 
-python3 "$CHECK" analyse "$WORK/render.wav"
+status=0
+python3 "$CHECK" analyse "$WORK/render.wav" || status=$?
+if [ "$status" -eq 1 ] && [ -n "$xruns" ]; then
+    echo "FAIL: unusable recording: a check failed on a recording with x-runs (jack_capture $xruns)"
+    exit 2
+fi
+exit "$status"

@@ -58,7 +58,7 @@ protected:
 };
 }
 
-TEST_F (PresetBox, IsReleasedWithTheMessageThreadLockedWhicheverThreadDestroysTheProcessor)
+TEST_F (PresetBox, ThreadedIsReleasedWithTheMessageThreadLockedWhicheverThreadDestroysTheProcessor)
 {
     for (const bool onMessageThread : { true, false })
     {

@@ -124,7 +124,7 @@ TEST_F (PresetName, WithoutAComboBoxTheNameStillChanges)
     EXPECT_EQ (processor->presetBox, nullptr);
 }
 
-TEST_F (PresetName, MarksFromOtherThreadsReachTheMessageThreadUnlessALoadCameAfter)
+TEST_F (PresetName, ThreadedMarksFromOtherThreadsReachTheMessageThreadUnlessALoadCameAfter)
 {
     processor->loadPreset ("Wet Pluck", false);
     const auto loadTime = now.load();
@@ -153,7 +153,7 @@ TEST_F (PresetName, MarksFromOtherThreadsReachTheMessageThreadUnlessALoadCameAft
     EXPECT_EQ (name(), "Micron Kit");
 }
 
-TEST_F (PresetName, NamesSetOnOtherThreadsAreHandedToTheMessageThread)
+TEST_F (PresetName, ThreadedNamesSetOnOtherThreadsAreHandedToTheMessageThread)
 {
     String seenElsewhere;
     onOtherThread ([&] { processor->loadPreset ("Typewriter", false); seenElsewhere = processor->getPresetName(); });

@@ -45,7 +45,7 @@ struct FailureReports
 
 /** A fresh home with an empty sample folder, made before the processor,
     which finds its sample folder from the home when it is built. */
-class ContentDownloadTask : public ::testing::Test
+class ThreadedContentDownloadTask : public ::testing::Test
 {
 protected:
     void TearDown() override
@@ -65,7 +65,7 @@ protected:
 };
 }
 
-TEST_F (ContentDownloadTask, ASuccessfulDownloadValidatesTheFolderAndReportsNoFailure)
+TEST_F (ThreadedContentDownloadTask, ASuccessfulDownloadValidatesTheFolderAndReportsNoFailure)
 {
     ASSERT_FALSE (processor->sampleDownloader.validateFiles (false));
 
@@ -85,7 +85,7 @@ TEST_F (ContentDownloadTask, ASuccessfulDownloadValidatesTheFolderAndReportsNoFa
     EXPECT_FALSE (processor->sampleDownloader.getArchiveFile().exists());
 }
 
-TEST_F (ContentDownloadTask, AFailedDownloadOrCheckReportsOnceOnTheMessageThread)
+TEST_F (ThreadedContentDownloadTask, AFailedDownloadOrCheckReportsOnceOnTheMessageThread)
 {
     struct Case
     {
@@ -130,7 +130,7 @@ TEST_F (ContentDownloadTask, AFailedDownloadOrCheckReportsOnceOnTheMessageThread
     }
 }
 
-TEST_F (ContentDownloadTask, OnlyOneDownloadRunsAtATime)
+TEST_F (ThreadedContentDownloadTask, OnlyOneDownloadRunsAtATime)
 {
     auto server = std::make_unique<LoopbackHttpServer> (stallingHalfway());
     processor->setContentUrl (server->getUrl());
@@ -160,7 +160,7 @@ TEST_F (ContentDownloadTask, OnlyOneDownloadRunsAtATime)
     EXPECT_TRUE (processor->sampleDownloader.validateFiles (false));
 }
 
-TEST_F (ContentDownloadTask, DestroyingTheProcessorMidDownloadStopsTheDownloadPromptly)
+TEST_F (ThreadedContentDownloadTask, DestroyingTheProcessorMidDownloadStopsTheDownloadPromptly)
 {
     // On the message thread, as hosts destroy it, and on another thread.
     for (const bool onMessageThread : { true, false })

@@ -47,7 +47,7 @@ namespace
         return block;
     }
 
-    class HostState : public ::testing::Test
+    class ThreadedHostState : public ::testing::Test
     {
     protected:
         void SetUp() override { processor = std::make_unique<HalcyraAudioProcessor>(); }
@@ -78,7 +78,7 @@ namespace
     };
 }
 
-TEST (ProcessorComposition, ConstructionAndTeardownLeaveNoTraceAndNoThread)
+TEST (ThreadedProcessorComposition, ConstructionAndTeardownLeaveNoTraceAndNoThread)
 {
     PlinkoraTest::ScopedTestHome home;
 
@@ -121,7 +121,7 @@ TEST (ProcessorComposition, ConstructionAndTeardownLeaveNoTraceAndNoThread)
     EXPECT_TRUE (home.listContents().isEmpty()) << home.listContents().joinIntoString (", ");
 }
 
-TEST_F (HostState, ProgramsAreTheTwentyOneFactoryPresets)
+TEST_F (ThreadedHostState, ProgramsAreTheTwentyOneFactoryPresets)
 {
     ASSERT_EQ (processor->getNumPrograms(), 21);
 
@@ -146,7 +146,7 @@ TEST_F (HostState, ProgramsAreTheTwentyOneFactoryPresets)
         EXPECT_EQ (ids[i], i + 1);
 }
 
-TEST_F (HostState, SelectingAProgramLoadsItsPresetAndAChangeMarksIt)
+TEST_F (ThreadedHostState, SelectingAProgramLoadsItsPresetAndAChangeMarksIt)
 {
     std::atomic<int64> now { 1'000'000 };
     processor->setClock ([&] { return now.load(); });
@@ -166,7 +166,7 @@ TEST_F (HostState, SelectingAProgramLoadsItsPresetAndAChangeMarksIt)
     EXPECT_EQ (processor->getCurrentProgram(), 0);
 }
 
-TEST_F (HostState, AFreshInstanceWritesTheDocumentWithItsFourAttributesInOrder)
+TEST_F (ThreadedHostState, AFreshInstanceWritesTheDocumentWithItsFourAttributesInOrder)
 {
     const auto block = stateOf (*processor);
     ASSERT_GE (block.getSize(), 9u);
@@ -207,7 +207,7 @@ TEST_F (HostState, AFreshInstanceWritesTheDocumentWithItsFourAttributesInOrder)
     EXPECT_EQ (ids[57], "syncB");
 }
 
-TEST_F (HostState, SaveAndRestoreKeepParametersNameWindowAndTheme)
+TEST_F (ThreadedHostState, SaveAndRestoreKeepParametersNameWindowAndTheme)
 {
     std::atomic<int64> now { 1'000'000 };
     processor->setClock ([&] { return now.load(); });
@@ -239,7 +239,7 @@ TEST_F (HostState, SaveAndRestoreKeepParametersNameWindowAndTheme)
     EXPECT_EQ (xmlOf (block)->getStringAttribute ("FirstLoad"), "0");
 }
 
-TEST_F (HostState, AStateSavedBeforeTheFirstPreparationKeepsItsParameters)
+TEST_F (ThreadedHostState, AStateSavedBeforeTheFirstPreparationKeepsItsParameters)
 {
     setPlain (*processor, "cutoff", 500.0f);
     setPlain (*processor, "mix", 40.0f);
@@ -263,7 +263,7 @@ TEST_F (HostState, AStateSavedBeforeTheFirstPreparationKeepsItsParameters)
     EXPECT_TRUE (fresh.firstLoad.load());
 }
 
-TEST_F (HostState, BlocksOfTheWrongFormChangeNothing)
+TEST_F (ThreadedHostState, BlocksOfTheWrongFormChangeNothing)
 {
     setPlain (*processor, "cutoff", 700.0f);
     const auto before = snapshot (*processor);
@@ -295,7 +295,7 @@ TEST_F (HostState, BlocksOfTheWrongFormChangeNothing)
     EXPECT_EQ (snapshot (*processor), before);
 }
 
-TEST_F (HostState, TheRootTagDecidesWhetherParametersAreRestored)
+TEST_F (ThreadedHostState, TheRootTagDecidesWhetherParametersAreRestored)
 {
     auto saved = xmlOf (stateOf (*processor));
     ASSERT_NE (saved, nullptr);
@@ -322,7 +322,7 @@ TEST_F (HostState, TheRootTagDecidesWhetherParametersAreRestored)
     }
 }
 
-TEST_F (HostState, MissingAttributesClearTheFlagAndTheName)
+TEST_F (ThreadedHostState, MissingAttributesClearTheFlagAndTheName)
 {
     XmlElement xml ("Plinkora");
     xml.setAttribute ("FirstLoad", "1"); // no "Preset"
@@ -339,7 +339,7 @@ TEST_F (HostState, MissingAttributesClearTheFlagAndTheName)
 // change nothing, every block leaves every parameter finite and inside its
 // range, and a good state afterwards restores exactly.
 // (Under AddressSanitizer, any read past a block's end is reported too.)
-TEST_F (HostState, RandomAndTruncatedBlocksLeaveOnlyValidValues)
+TEST_F (ThreadedHostState, RandomAndTruncatedBlocksLeaveOnlyValidValues)
 {
     processor->setCurrentProgram (11);
     const auto good = stateOf (*processor);
@@ -416,7 +416,7 @@ namespace
     };
 }
 
-TEST (HostStateOrder, ARestoreDuringTheFirstPreparationIsNeverOverwrittenByInit)
+TEST (ThreadedHostStateOrder, ARestoreDuringTheFirstPreparationIsNeverOverwrittenByInit)
 {
     PlinkoraTest::ScopedTestHome home;
 

@@ -68,7 +68,7 @@ namespace
 // Saved sessions and preset files may hold any text in a PARAM value. What
 // reaches the tree is finite and inside the parameter's range; a value that is
 // no finite number takes the parameter's default; the output stays finite.
-TEST (HostileValues, ValuesFromHostStateAndPresetFilesAreFiniteAndInRangeBeforeTheyReachTheTree)
+TEST (ThreadedHostileValues, ValuesFromHostStateAndPresetFilesAreFiniteAndInRangeBeforeTheyReachTheTree)
 {
     struct Source { const char* name; void (*apply) (HalcyraAudioProcessor&, XmlElement&); };
     const Source sources[] = {

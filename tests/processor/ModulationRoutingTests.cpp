@@ -191,7 +191,7 @@ TEST (ModulationRouting, EachSlotOfEachTargetMovesItsOwnTargetOnly)
 //==============================================================================
 // Keyboard notes start voices on the message thread, so a voice's effect list
 // changes only under the voice lock.
-TEST (ModulationRouting, VoiceFiltersAreReplacedUnderTheVoiceLock)
+TEST (ModulationRouting, ThreadedVoiceFiltersAreReplacedUnderTheVoiceLock)
 {
     PlayingProcessor p;
     ASSERT_TRUE (p.startPlayingTypewriter (48000.0, 256));

@@ -34,7 +34,7 @@ namespace
 }
 
 //==============================================================================
-TEST (RenderPreparation, RendersAtTwiceTheHostRateAndLoadsInitOnlyOnce)
+TEST (ThreadedRenderPreparation, RendersAtTwiceTheHostRateAndLoadsInitOnlyOnce)
 {
     PlayingProcessor p;
     p.writeInstruments ({ "Typewriter.xml" });
@@ -85,7 +85,7 @@ TEST (RenderPreparation, RendersAtTwiceTheHostRateAndLoadsInitOnlyOnce)
 }
 
 //==============================================================================
-TEST (RenderGates, AMissingSampleFolderIsCheckedOffTheAudioThreadAndStaysSilent)
+TEST (ThreadedRenderGates, AMissingSampleFolderIsCheckedOffTheAudioThreadAndStaysSilent)
 {
     PlayingProcessor p;
     const auto sampleFolder = p.processor->sampleDownloader.sampleDirectory;
@@ -114,7 +114,7 @@ TEST (RenderGates, AMissingSampleFolderIsCheckedOffTheAudioThreadAndStaysSilent)
     EXPECT_TRUE (proc.samplerLoader.getVoices().empty());
 }
 
-TEST (RenderGates, EachInstrumentIndexLoadsItsDescriptionAndPlaysOnlyOnceLoaded)
+TEST (ThreadedRenderGates, EachInstrumentIndexLoadsItsDescriptionAndPlaysOnlyOnceLoaded)
 {
     PlayingProcessor p;
     writeTestInstrument (*p.folder, "Unused.xml");
@@ -207,7 +207,7 @@ TEST (RenderTiming, AReleasedNoteEndsInSilence)
 
 //==============================================================================
 // A note released while the output is silent must still end.
-TEST (RenderGates, NoNoteHangsAfterALoadOrASilentStretch)
+TEST (ThreadedRenderGates, NoNoteHangsAfterALoadOrASilentStretch)
 {
     struct Case
     {
@@ -266,7 +266,7 @@ TEST (RenderGates, NoNoteHangsAfterALoadOrASilentStretch)
 // A preparation that overlaps a load touches no voice; the loader prepares
 // the voices at the new settings after its jobs and gives each a new filter,
 // which the first block after the load picks up.
-TEST (RenderPreparation, VoicesAreLeftAloneWhileALoadRunsAndReadiedAfterIt)
+TEST (ThreadedRenderPreparation, VoicesAreLeftAloneWhileALoadRunsAndReadiedAfterIt)
 {
     struct Case { const char* name; bool changeInstrument, prepareDuringLoad; };
     const Case cases[] = { { "same voice count, new instrument", true, false },
@@ -388,7 +388,7 @@ TEST (RenderRealTime, OrdinaryBlocksAllocateNothing)
 // framework's instrument then frees its note list, which the next note-on
 // allocates again: the counted blocks carry expression and controllers, and
 // the new instrument's first note comes after them.)
-TEST (RenderRealTime, TheBlocksAroundAnInstrumentChangeAllocateNothing)
+TEST (RenderRealTime, ThreadedTheBlocksAroundAnInstrumentChangeAllocateNothing)
 {
     PlayingProcessor p;
     p.writeInstruments ({ "Typewriter.xml", "Computer Keyboard.xml" });

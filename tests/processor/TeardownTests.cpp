@@ -18,7 +18,7 @@ using namespace juce;
 // fixed time limit. Teardown must wait for the check however long it takes:
 // deleting the job while it still runs is a use-after-free, which the
 // AddressSanitizer run of this test reports.
-TEST (ProcessorTeardown, WaitsForASlowFolderCheckHoweverLongItTakes)
+TEST (ThreadedProcessorTeardown, WaitsForASlowFolderCheckHoweverLongItTakes)
 {
     PlinkoraTest::ScopedTestHome home;
     auto processor = std::make_unique<HalcyraAudioProcessor>();

@@ -477,7 +477,7 @@ TEST_F (LoaderFixture, ThreadedLoadsRunInOrderAndAFailedOneStillRaisesTheFlag)
 }
 
 #if JUCE_LINUX || JUCE_MAC
-TEST_F (LoaderFixture, DestroyingTheLoaderWaitsForTheRunningLoad)
+TEST_F (LoaderFixture, ThreadedDestroyingTheLoaderWaitsForTheRunningLoad)
 {
     // The description is a pipe: the load blocks reading it until the test writes.
     const auto pipe = folder.getFile ("Slow.xml");
@@ -659,7 +659,7 @@ TEST_F (LoaderFixture, AFlacFileIsSizedByTheFramesItDecodesToNotByItsHeader)
 // Notes from the on-screen keyboard arrive on the message thread while the
 // loader thread replaces voices and groups: neither may deadlock or touch a
 // deleted voice.
-TEST_F (LoaderFixture, KeyboardNotesDuringLoadsAreSafe)
+TEST_F (LoaderFixture, ThreadedKeyboardNotesDuringLoadsAreSafe)
 {
     folder.addWav ("a.wav", makeRamp (1, 2000));
     const auto file = describe (DescriptionBuilder().settings (R"(NumVoices="4")")

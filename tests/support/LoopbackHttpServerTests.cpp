@@ -4,7 +4,7 @@
 
 using namespace juce;
 
-TEST (LoopbackHttpServer, ABodyFarLargerThanTheSendBufferArrivesWhole)
+TEST (ThreadedLoopbackHttpServer, ABodyFarLargerThanTheSendBufferArrivesWhole)
 {
     // Several megabytes, as a real content archive is, in one piece and in parts.
     MemoryBlock body (3 * 1024 * 1024 + 17);

@@ -191,14 +191,22 @@ TEST (ComboBoxDrawing, RoundedOutlineAndAVArrow)
                   "combo box", black, 40);
 }
 
-TEST (ComboBoxDrawing, TextLabelIsPlacedWithTheFontAndCalledPresets)
+TEST (ComboBoxDrawing, TextLabelIsPlacedWithTheFontAndDescribedAsItsBox)
 {
     UserInterface ui;
     ui.fontHeight = 17.0f;
 
-    for (auto* name : { "preset box", "instrument box" })
+    struct Case
     {
+        const char* name;
+        const char* description;
+    };
+
+    for (const auto& c : { Case { "preset box", "Presets" }, Case { "instrument box", "Instrument" } })
+    {
+        const auto* name = c.name;
         ComboBox box (name);
+        box.setDescription (c.description);
         box.setLookAndFeel (&ui);
         box.setBounds (0, 0, 200, 30);
 
@@ -210,7 +218,7 @@ TEST (ComboBoxDrawing, TextLabelIsPlacedWithTheFontAndCalledPresets)
         ASSERT_NE (label, nullptr);
         EXPECT_EQ (label->getBounds(), Rectangle<int> (15, 1, 170, 28)) << name;
         EXPECT_FLOAT_EQ (label->getFont().getHeight(), 17.0f) << name;
-        EXPECT_EQ (label->getDescription(), "Presets") << name;
+        EXPECT_EQ (label->getDescription(), c.description) << name;
         box.setLookAndFeel (nullptr);
     }
 }

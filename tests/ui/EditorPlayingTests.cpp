@@ -111,6 +111,36 @@ TEST (EditorKeyboard, AMouseClickOnAKeyMakesTheProcessorSound)
     EXPECT_LT (renderPeak (player), 1.0e-6f);
 }
 
+TEST (EditorKeyboard, AKeyPressedBeforeAnyInstrumentLoadedPlaysANoteOfTheInstrument)
+{
+    // Nothing prepared and nothing loaded, as in a Standalone without a
+    // sound card: the instrument has not been given its zone by a load.
+    PlinkoraTest::PlayingProcessor player;
+    writeSineInstrument (*player.folder, "Typewriter.xml");
+    player.processor->windowSize = 820;
+    EditorWindow window (*player.processor);
+    auto& editor = window.editor();
+    window.click (*editor.keyboardButton);
+    ASSERT_TRUE (dispatchUntil ([&] { return editor.keyboard->getLowestVisibleKey() == 24; }));
+
+    const auto position = keyPosition (*editor.keyboard, 50);
+    window.mouseDown (*editor.keyboard, position);
+    auto& instrument = player.processor->mpeInstrument;
+    ASSERT_EQ (instrument.getNumPlayingNotes(), 1);
+    EXPECT_EQ (instrument.getNote (0).initialNote, 50);
+    EXPECT_TRUE (instrument.getZoneLayout().getLowerZone().isUsing (instrument.getNote (0).midiChannel));
+    window.mouseUp (*editor.keyboard, position);
+    EXPECT_EQ (instrument.getNumPlayingNotes(), 0);
+
+    // The first load sets the same zone: the keyboard still plays.
+    player.prepare (sampleRate, blockSize);
+    ASSERT_TRUE (player.renderUntilLoaded());
+    window.mouseDown (*editor.keyboard, position);
+    EXPECT_EQ (instrument.getNumPlayingNotes(), 1);
+    EXPECT_GT (renderPeak (player, 20), 0.02f);
+    window.mouseUp (*editor.keyboard, position);
+}
+
 //==============================================================================
 namespace
 {
@@ -256,6 +286,41 @@ TEST_F (FirstStartPrompt, ReturnDownloadsTheContentAndThenTheKeyboardSounds)
     window->mouseUp (*editor.keyboard, position);
 }
 
+TEST_F (FirstStartPrompt, AfterDecliningADownloadFromTheQuestionAskedAgainTurnsTheKeyboardOnAgain)
+{
+    ASSERT_GT (demoArchive().getSize(), 0u);
+    PlinkoraTest::LoopbackHttpServer::Response response;
+    response.body = demoArchive();
+    serve (response);
+
+    openAndWaitForDialog();
+    auto& editor = window->editor();
+    window->type (KeyPress (KeyPress::escapeKey));
+    ASSERT_TRUE (dispatchUntil ([this] { return window->findDialog() == nullptr; }));
+    ASSERT_FALSE (PlinkoraTest::takesMouseClicks (*editor.keyboard));
+
+    // The Keyboard button asks again; this time the answer is "Download".
+    window->click (*editor.keyboardButton);
+    ASSERT_TRUE (dispatchUntil ([this] { return window->findDialog() != nullptr; }, 5000));
+    window->type (KeyPress (KeyPress::returnKey));
+    ASSERT_TRUE (dispatchUntil ([this] { return window->findDialog() == nullptr; }));
+    ASSERT_TRUE (waitForDownloadEnd());
+    ASSERT_TRUE (processor().sampleDownloader.validateFiles (false));
+
+    // The keyboard follows the folder: it takes clicks again, in this editor,
+    // and the watching timer rests.
+    EXPECT_TRUE (dispatchUntil ([&] { return PlinkoraTest::takesMouseClicks (*editor.keyboard); }, 5000));
+    EXPECT_TRUE (dispatchUntil ([&] { return ! editor.isTimerRunning(); }, 5000));
+    EXPECT_EQ (window->findDialog(), nullptr);
+
+    ASSERT_TRUE (dispatchUntil ([&] { return editor.keyboard->getLowestVisibleKey() == 24; }));
+    const auto position = keyPosition (*editor.keyboard, 48);
+    window->mouseDown (*editor.keyboard, position);
+    EXPECT_EQ (processor().mpeInstrument.getNumPlayingNotes(), 1);
+    window->mouseUp (*editor.keyboard, position);
+    EXPECT_EQ (processor().mpeInstrument.getNumPlayingNotes(), 0);
+}
+
 TEST_F (FirstStartPrompt, AFailedDownloadBringsTheDialogBack)
 {
     PlinkoraTest::LoopbackHttpServer::Response response;
@@ -301,11 +366,10 @@ TEST_F (FirstStartPrompt, ClosingTheEditorMidDownloadLetsItFinish)
     EXPECT_TRUE (processor().sampleDownloader.validateFiles (false));
     EXPECT_FALSE (processor().sampleDownloader.getArchiveFile().exists());
 
-    // The next editor finds the folder valid and keeps watching quietly.
+    // The next editor finds the folder valid, offers nothing and stops watching.
     window = std::make_unique<EditorWindow> (processor());
-    dispatchPending (100);
+    EXPECT_TRUE (dispatchUntil ([this] { return ! window->editor().isTimerRunning(); }, 5000));
     EXPECT_EQ (window->findDialog(), nullptr);
-    EXPECT_TRUE (window->editor().isTimerRunning());
 }
 
 TEST_F (FirstStartPrompt, ClosingTheEditorWhileAskingChangesNothingAndTheNextEditorAsksAgain)

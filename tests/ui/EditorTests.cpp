@@ -177,6 +177,113 @@ TEST_F (OpenEditor, TheConstrainerKeepsTheStoredWidthWithinItsLimits)
     }
 }
 
+TEST_F (OpenEditor, AHostsSizeIsLaidOutAsGivenAndOnlyTheDesignsShapeIsStored)
+{
+    // The LV2 wrapper and the Standalone hand their window's size to the
+    // editor through its constrainer; the VST3 wrapper answers a host's size
+    // check from the constrainer's limits and ratio. A size the window manager
+    // forced (a maximised window) must come back unchanged, or the host asks
+    // for the changed size, the window manager undoes it, and so on for ever.
+    struct Case { const char* what; Rectangle<int> given; int storedAfter; };
+    const Case cases[] = {
+        { "a maximised host window", { 0, 0, 1278, 996 }, 820 },
+        { "a tile below the smallest width", { 0, 0, 300, 200 }, 820 },
+        { "a tall tile", { 0, 0, 600, 900 }, 820 },
+        { "the design's shape past the largest width", { 0, 0, 1200, 512 }, 820 },
+        { "the design's shape the user dragged the host window to", { 0, 0, 900, 384 }, 900 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        open (820);
+        auto& e = editor();
+
+        auto asked = c.given;
+        e.getConstrainer()->checkBounds (asked, e.getBounds(), {}, false, false, true, true);
+        EXPECT_EQ (asked, c.given) << "the size check a host makes";
+
+        e.setBoundsConstrained (c.given);
+        EXPECT_EQ (e.getLocalBounds(), c.given);
+        EXPECT_EQ (processor().windowSize.load(), c.storedAfter);
+
+        // The design lies inside what was given, centred.
+        const auto area = e.getDesignArea (c.given.getWidth(), c.given.getHeight());
+        EXPECT_TRUE (c.given.toFloat().expanded (0.5f).contains (area)) << area.toString();
+        EXPECT_NEAR (area.getWidth() / area.getHeight(), HalcyraAudioProcessorEditor::designAspect, 0.01);
+        EXPECT_EQ (e.cutoffKnob.getBounds(), e.toPixels (335, 140, 100, 100));
+        window.reset();
+    }
+}
+
+TEST_F (OpenEditor, TheKeyboardInAHostThatDoesNotGrowTheWindowKeepsTheStoredWidth)
+{
+    // As jalv.qt5 and Ardour answer the editor's request for the taller
+    // window: the host window keeps its old size and hands it back.
+    open (1000);
+    auto& e = editor();
+    ASSERT_EQ (e.getLocalBounds(), Rectangle<int> (0, 0, 998, 426));
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        window->click (*e.keyboardButton);
+        ASSERT_TRUE (e.keyboardButton->getToggleState());
+        EXPECT_EQ (e.getLocalBounds(), Rectangle<int> (0, 0, 998, 596)) << "what the editor asks for";
+
+        e.setBoundsConstrained ({ 0, 0, 998, 426 });
+        EXPECT_EQ (e.getLocalBounds(), Rectangle<int> (0, 0, 998, 426));
+        EXPECT_EQ (processor().windowSize.load(), 998);
+
+        // The whole design with the keyboard, centred in what the host gave.
+        const auto area = e.getDesignArea (998, 426);
+        EXPECT_FLOAT_EQ (area.getHeight(), 426.0f);
+        EXPECT_NEAR (area.getCentreX(), 499.0f, 0.5f);
+        EXPECT_TRUE (e.keyboard->isShowing());
+        EXPECT_EQ (e.keyboard->getBottom(), 426);
+
+        // Hidden again: back at the stored width.
+        window->click (*e.keyboardButton);
+        ASSERT_FALSE (e.keyboardButton->getToggleState());
+        EXPECT_EQ (e.getLocalBounds(), Rectangle<int> (0, 0, 998, 426));
+        EXPECT_EQ (processor().windowSize.load(), 998);
+    }
+}
+
+TEST_F (OpenEditor, TheCornerResizerKeepsTheDesignsShapeAndLimitsAndStoresTheWidth)
+{
+    struct Case { const char* what; Point<int> drag; int expectedWidth; };
+    const Case cases[] = {
+        { "narrower", { -220, -94 }, 600 },
+        { "past the largest width", { 600, 300 }, 998 },
+        { "past the smallest width", { -700, -300 }, 410 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        open (820);
+        auto& e = editor();
+
+        ResizableCornerComponent* corner = nullptr;
+        for (auto* child : e.getChildren())
+            if (auto* found = dynamic_cast<ResizableCornerComponent*> (child))
+                corner = found;
+        ASSERT_NE (corner, nullptr);
+
+        const auto start = corner->getLocalBounds().getCentre();
+        window->mouseDown (*corner, start);
+        window->dragTo (*corner, start + c.drag);
+        window->mouseUp (*corner, start + c.drag);
+        dispatchPending();
+
+        EXPECT_NEAR (e.getWidth(), c.expectedWidth, 1);
+        EXPECT_NEAR (e.getHeight(), e.getWidth() / HalcyraAudioProcessorEditor::designAspect, 1.0);
+        EXPECT_EQ (processor().windowSize.load(), e.getWidth());
+        window.reset();
+    }
+}
+
 TEST_F (OpenEditor, AWindowOfAnotherShapeKeepsTheDesignCentred)
 {
     open (820);
@@ -453,9 +560,42 @@ TEST_F (OpenEditor, AValidSampleFolderIsNeverOfferedForDownload)
     for (auto* child : editor().getChildren())
         EXPECT_EQ (dynamic_cast<MessageWindow*> (child), nullptr);
 
-    EXPECT_TRUE (editor().isTimerRunning());
-    EXPECT_EQ (editor().getTimerInterval(), 1);
+    // Nothing is left to offer: the prompt timer rests.
+    EXPECT_FALSE (editor().isTimerRunning());
     EXPECT_TRUE (PlinkoraTest::takesMouseClicks (*editor().keyboard));
+
+    // Showing the keyboard looks at the folder once more, and rests again.
+    window->click (*editor().keyboardButton);
+    ASSERT_TRUE (editor().keyboard->isShowing());
+    EXPECT_TRUE (dispatchUntil ([this] { return ! editor().isTimerRunning(); }, 5000));
+    for (auto* child : editor().getChildren())
+        EXPECT_EQ (dynamic_cast<MessageWindow*> (child), nullptr);
+}
+
+TEST_F (OpenEditor, ScreenReadersTellThePresetBoxFromTheInstrumentBox)
+{
+    open (820);
+
+    struct Case
+    {
+        ComboBox& box;
+        const char* description;
+    };
+
+    for (const auto& c : { Case { *editor().presetBox, "Presets" }, Case { editor().instrumentBox, "Instrument" } })
+    {
+        SCOPED_TRACE (c.description);
+        auto* handler = c.box.getAccessibilityHandler();
+        ASSERT_NE (handler, nullptr);
+        EXPECT_EQ (handler->getRole(), AccessibilityRole::comboBox);
+        EXPECT_EQ (handler->getDescription(), c.description);
+        EXPECT_EQ (c.box.getTitle(), c.description);
+
+        // The box's text label says the same, not the other box's word.
+        for (auto* child : c.box.getChildren())
+            if (auto* label = dynamic_cast<Label*> (child))
+                EXPECT_EQ (label->getDescription(), c.description);
+    }
 }
 
 TEST_F (OpenEditor, EditorsShareOneLookAndFeelInstalledAsTheDefault)
@@ -536,6 +676,58 @@ TEST_F (OpenEditor, ThePictureDrawnFollowsTheInstrument)
     EXPECT_EQ (differ (drumKit, pictureFor (3)), 0);
     EXPECT_GT (differ (drumKit, pictureFor (1)), 1000);
     EXPECT_GT (differ (pictureFor (1), pictureFor (2)), 1000);
+}
+
+namespace
+{
+FileBrowserComponent* findSaveBrowser (Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* browser = dynamic_cast<FileBrowserComponent*> (child); browser != nullptr && browser->isShowing())
+            return browser;
+        if (auto* found = findSaveBrowser (*child))
+            return found;
+    }
+    return nullptr;
+}
+}
+
+TEST_F (OpenEditor, TheSaveDialogFitsTheEditorAndTakesTheNameTypedAtOnce)
+{
+    // The editor's design width and its smallest one.
+    for (const auto width : { 820, 410 })
+    {
+        SCOPED_TRACE (width);
+        open (width);
+        auto& e = editor();
+        const auto userFolder = processor().getUserFolder();
+        ASSERT_TRUE (userFolder.createDirectory());
+        const String name ("Typed" + String (width));
+
+        // The save button opens the dialog over the editor; a person types a
+        // name and presses Return, without clicking into the dialog first.
+        window->click (*e.saveButton);
+        ASSERT_TRUE (dispatchUntil ([&] { return findSaveBrowser (e) != nullptr; }, 5000));
+        auto* dialog = findSaveBrowser (e)->findParentComponentOfClass<FileChooserDialogBox>();
+        ASSERT_NE (dialog, nullptr);
+        EXPECT_TRUE (e.getLocalBounds().contains (e.getLocalArea (dialog->getParentComponent(), dialog->getBounds())))
+            << dialog->getBounds().toString();
+
+        for (auto c : name)
+            window->type (KeyPress ((int) c, {}, c));
+        auto* field = dynamic_cast<TextEditor*> (Component::getCurrentlyFocusedComponent());
+        ASSERT_NE (field, nullptr);
+        EXPECT_EQ (field->getText(), name);
+        EXPECT_TRUE (e.getScreenBounds().contains (field->getScreenBounds())) << field->getScreenBounds().toString();
+        window->type (KeyPress (KeyPress::returnKey));
+
+        const auto saved = userFolder.getChildFile (name + ".PlinkoraPreset");
+        EXPECT_TRUE (dispatchUntil ([&] { return saved.existsAsFile(); }, 5000));
+        EXPECT_TRUE (dispatchUntil ([&] { return findSaveBrowser (e) == nullptr; }, 5000));
+        EXPECT_EQ (processor().getPresetName(), name);
+        window.reset();
+    }
 }
 
 TEST_F (OpenEditor, SaveDeleteAndRandomButtonsReachThePresetManager)

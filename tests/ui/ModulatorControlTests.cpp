@@ -403,3 +403,81 @@ TEST (ModulatorControl, MenuItemsDoNothingOnceTheSlotIsGone)
 
     EXPECT_EQ ((int) rig.valueOf ("driveMS1"), 3);
 }
+
+//==============================================================================
+namespace
+{
+/** The showing menu's item component with this text, or null. */
+Component* findMenuItem (const String& text)
+{
+    if (auto* menu = findShowingMenu())
+        for (const auto& item : menuItems (*menu))
+            if (item.text == text)
+                return &item.handler->getComponent();
+    return nullptr;
+}
+
+/** Puts the display's own pointer on a point: a menu opens where it is and
+    follows it, while the window's events come through the peer. */
+bool putPointerAt (Point<int> screenPos)
+{
+    Desktop::setMousePosition (screenPos);
+    return dispatchUntil ([screenPos] { return Desktop::getMousePosition() == screenPos; }, 2000);
+}
+
+/** Waits until `ms` have gone by since `start`: the menu ignores a button
+    released within its first 250 ms. */
+bool waitUntilPast (uint32 start, uint32 ms)
+{
+    return dispatchUntil ([=] { return Time::getMillisecondCounter() > start + ms; }, (int) ms + 5000);
+}
+}
+
+TEST (ModulatorControl, TheReleaseOfThePressThatOpenedTheMenuChoosesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        ModifierKeys button;
+    };
+
+    // Held past the long-press time with the left button; the right button
+    // opens the menu at once and is held as long.
+    const Case cases[] = {
+        { "held left button", ModifierKeys::leftButtonModifier },
+        { "held right button", ModifierKeys::rightButtonModifier },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        KnobRig rig;
+        rig.setFromHost ("driveMS1", 4.0f);
+        dispatchPending (30);
+        auto& slot = rig.slot (0);
+        ASSERT_TRUE (putPointerAt (slot.localPointToGlobal (rig.slotKnobCentre (0))));
+
+        rig.mouse.press (slot, rig.slotKnobCentre (0), c.button);
+        ASSERT_TRUE (dispatchUntil ([] { return findShowingMenu() != nullptr; }, 5000));
+        // The menu opened under the pointer, its first item there.
+        auto* remove = findMenuItem ("Remove Modulator");
+        ASSERT_NE (remove, nullptr);
+        EXPECT_TRUE (remove->getScreenBounds().expanded (8).contains (Desktop::getMousePosition()));
+        ASSERT_TRUE (waitUntilPast (Time::getMillisecondCounter(), 400));
+
+        rig.mouse.release();
+        dispatchPending (400);
+        EXPECT_EQ ((int) rig.valueOf ("driveMS1"), 4);
+        EXPECT_TRUE (slot.modSlider->hasSource);
+
+        // The menu is still open; a click on its item chooses it.
+        remove = findMenuItem ("Remove Modulator");
+        ASSERT_NE (remove, nullptr);
+        const auto itemCentre = remove->getLocalBounds().getCentre();
+        ASSERT_TRUE (putPointerAt (remove->localPointToGlobal (itemCentre)));
+        ASSERT_TRUE (waitUntilPast (Time::getMillisecondCounter(), 300));
+        rig.mouse.click (*remove, itemCentre);
+        EXPECT_TRUE (dispatchUntil ([&] { return (int) rig.valueOf ("driveMS1") == 0; }, 5000));
+        EXPECT_TRUE (dispatchUntil ([] { return findShowingMenu() == nullptr; }, 5000));
+    }
+}
