@@ -61,6 +61,47 @@ namespace
 
         return length;
     }
+
+    /** True when a numeric character reference ("&#65;", "&#x41;") is not
+        one the framework's parser reads safely: 1 to 12 decimal or 1 to 8
+        hexadecimal digits, then ';', naming a Unicode character. It steps
+        past the end of the text after a cut hexadecimal reference, and
+        stores any number it reads as a character, which the text's later
+        reading overruns. */
+    bool hasUnsafeCharacterReference (const char* text, size_t size)
+    {
+        for (size_t i = 0; i + 1 < size; ++i)
+        {
+            if (text[i] != '&' || text[i + 1] != '#')
+                continue;
+
+            auto p = i + 2;
+            const bool hex = p < size && (text[p] == 'x' || text[p] == 'X');
+            if (hex)
+                ++p;
+
+            int64 value = 0;
+            size_t numDigits = 0;
+
+            for (; p < size && text[p] != ';'; ++p, ++numDigits)
+            {
+                const auto digit = hex ? CharacterFunctions::getHexDigitValue ((juce_wchar) (unsigned char) text[p])
+                                       : (text[p] >= '0' && text[p] <= '9' ? text[p] - '0' : -1);
+
+                if (digit < 0 || numDigits >= (hex ? 8u : 12u))
+                    return true;
+
+                value = value * (hex ? 16 : 10) + digit;
+            }
+
+            if (p >= size || numDigits == 0 || value == 0 || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+                return true;
+
+            i = p;
+        }
+
+        return false;
+    }
 }
 
 String checkText (const char* data, size_t numBytes)
@@ -79,6 +120,9 @@ String checkText (const char* data, size_t numBytes)
     for (auto i = rootStart; i + 1 < length; ++i)
         if (data[i] == '<' && data[i + 1] == '?')
             return "a processing instruction inside the document";
+
+    if (hasUnsafeCharacterReference (data, length))
+        return "a character reference that is cut short or names no character";
 
     return {};
 }

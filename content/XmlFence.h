@@ -8,11 +8,14 @@
     descriptions) reaches the framework's parser.
 
     The framework's XmlDocument reads past the end of its text when that text
-    is not valid UTF-8 (a lead byte cut short at the end is enough), and never
-    returns when a processing instruction ("<?...?>") stands inside an element.
-    Text is therefore checked before it is parsed: it must be valid UTF-8 and
-    hold no processing instruction after the prolog (the XML declaration and
-    anything else before the root element's start tag). Such text is refused
+    is not valid UTF-8 (a lead byte cut short at the end is enough) and after
+    a numeric character reference cut short, stores a reference beyond Unicode
+    as a character that a later reading overruns, and never returns when a
+    processing instruction ("<?...?>") stands inside an element. Text is
+    therefore checked before it is parsed: it must be valid UTF-8, hold no
+    processing instruction after the prolog (the XML declaration and anything
+    else before the root element's start tag), and only character references
+    that name a Unicode character. Such text is refused
     with a reason; none of the files or states this program writes looks like
     that.
 

@@ -160,9 +160,16 @@ VelocityZone velocityZoneFor (const SampleParams& params)
     return zone;
 }
 
+int rootNoteFor (const DataParams& params)
+{
+    return MidiTools::MIDInameToNumber (params.root);
+}
+
 double rootFrequencyFor (const DataParams& params)
 {
-    const auto note = MidiTools::MIDInameToNumber (params.root);
+    // Kept to the MIDI range: a wild note name must neither overflow here nor
+    // tune a sample so far down that a note of it never ends.
+    const auto note = juce::jlimit (0, 127, rootNoteFor (params));
     return 440.0 * std::pow (2.0, (note - 69) / 12.0);
 }
 

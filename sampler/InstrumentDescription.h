@@ -91,7 +91,11 @@ struct VelocityZone
 };
 VelocityZone velocityZoneFor (const SampleParams& params);
 
-/** The frequency in hertz of the file's Root note (A3 = 69 = 440 Hz). */
+/** The MIDI note number of the file's Root, as written (not clamped). */
+int rootNoteFor (const DataParams& params);
+
+/** The frequency in hertz of the file's Root note (A3 = 69 = 440 Hz), the
+    note first kept to 0..127. */
 double rootFrequencyFor (const DataParams& params);
 
 /** The audio file that `filename` names relative to `folder`, or an empty

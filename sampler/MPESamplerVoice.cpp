@@ -33,7 +33,11 @@ MPESamplerVoice::MPESamplerVoice (double sampleRate, int blockSize, int numChann
 
 double MPESamplerVoice::noteFrequency (int noteNumber, double pitchbendSemitones) noexcept
 {
-    return 440.0 * std::pow (2.0, ((double) noteNumber + pitchbendSemitones - 69.0) / 12.0);
+    // The framework takes a pitch-bend range message's value unchecked, so a
+    // note's bend may claim thousands of semitones: kept to the most that
+    // ranges of 96 semitones, per note and on the master channel, give.
+    const auto bend = juce::jlimit (-maxPitchbendSemitones, maxPitchbendSemitones, pitchbendSemitones);
+    return 440.0 * std::pow (2.0, ((double) noteNumber + bend - 69.0) / 12.0);
 }
 
 void MPESamplerVoice::prepareToPlay (double sampleRate, int blockSize, int numChannels)
@@ -165,6 +169,27 @@ void MPESamplerVoice::noteStopped (bool allowTailOff)
 
     if (! allowTailOff)
         endNote();
+}
+
+void MPESamplerVoice::allNotesOff()
+{
+    if (! isActive())
+        return;
+
+    currentNote.keyState = juce::MPENote::off;
+
+    if (loopMode == MPESamplerSound::noteOff && playState == 1)
+    {
+        endNote();
+        return;
+    }
+
+    // A release already running goes on as it is.
+    for (auto& envelope : envelopes)
+        if (envelope.state != ADSR::release)
+            envelope.noteOff();
+
+    playState = 2;
 }
 
 void MPESamplerVoice::endNote() noexcept
@@ -587,15 +612,18 @@ private:
         }
         else if (loopMode == MPESamplerSound::pingPong)
         {
+            // A step longer than half the loop would turn the position out
+            // past the loop's other end (far below the sample's start at a
+            // wild pitch): it turns at most to that end.
             if (direction == forward && position >= loopEnd)
             {
                 direction = backward;
-                position -= 2.0 * signedStep;
+                position = juce::jmax (loopStart, position - 2.0 * signedStep);
             }
             else if (direction == backward && position <= loopStart)
             {
                 direction = forward;
-                position += 2.0 * step;
+                position = juce::jmin (loopEnd, position + 2.0 * step);
             }
         }
     }

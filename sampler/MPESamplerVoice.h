@@ -56,10 +56,20 @@ public:
     void noteTimbreChanged() override;
     void noteKeyStateChanged() override;
 
+    /** A looped or plain voice is released as by its note-off. A one-shot, or
+        a note-off sound already playing, which a note-off leaves playing to
+        its end, fades out over its envelope's release too; a note-off sound
+        still waiting silently for its key is freed at once. */
+    void allNotesOff() override;
+
     void renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
     void renderNextBlock (juce::AudioBuffer<double>& output, int startSample, int numSamples) override;
 
-    /** The playing frequency of a note with the given total pitch bend, in hertz. */
+    /** The largest total pitch bend a note plays with, either way, in semitones. */
+    static constexpr double maxPitchbendSemitones = 192.0;
+
+    /** The playing frequency of a note with the given total pitch bend
+        (kept to maxPitchbendSemitones either way), in hertz. */
     static double noteFrequency (int noteNumber, double pitchbendSemitones) noexcept;
 
     /** The four-point Lagrange interpolation of one sample channel at position x:

@@ -10,6 +10,16 @@ bool MPESynthVoiceBase::isActive() const
 
 void MPESynthVoiceBase::renderNextBlock (juce::AudioBuffer<double>&, int, int) {}
 
+void MPESynthVoiceBase::allNotesOff()
+{
+    if (! isActive() || currentNote.keyState == juce::MPENote::off)
+        return;
+
+    currentNote.keyState = juce::MPENote::off;
+    currentNote.noteOffVelocity = juce::MPEValue::from7BitInt (64);
+    noteStopped (true);
+}
+
 void MPESynthVoiceBase::setCurrentSampleRate (double newRate)
 {
     currentSampleRate = newRate;
@@ -206,14 +216,53 @@ void MPESynth::setCurrentPlaybackSampleRate (double newRate)
         voices.getUnchecked (i)->setCurrentSampleRate (newRate);
 }
 
+namespace
+{
+    /** The member channels of both zones: what a layout message may change. */
+    bool sameChannels (const juce::MPEZoneLayout& a, const juce::MPEZoneLayout& b) noexcept
+    {
+        return a.getLowerZone().numMemberChannels == b.getLowerZone().numMemberChannels
+               && a.getUpperZone().numMemberChannels == b.getUpperZone().numMemberChannels;
+    }
+}
+
 void MPESynth::handleMidiEvent (const juce::MidiMessage& m)
 {
-    if (m.isController())
-        handleController (m.getChannel(), m.getControllerNumber(), m.getControllerValue());
-    else if (m.isProgramChange())
+    if (m.isProgramChange())
         handleProgramChange (m.getChannel(), m.getProgramChangeNumber());
 
+    if (! m.isController())
+    {
+        juce::MPESynthesiserBase::handleMidiEvent (m);
+        return;
+    }
+
+    handleController (m.getChannel(), m.getControllerNumber(), m.getControllerValue());
+
+    // All Notes Off reaches the voices before the instrument, whose own
+    // handling releases the notes of a zone: a note-off sound waiting for its
+    // key is freed here before that release could start it.
+    if (m.isAllNotesOff())
+    {
+        const juce::ScopedLock sl (voicesLock);
+
+        for (auto* voice : voices)
+            if (voice->isActive())
+                voice->allNotesOff();
+    }
+
+    // A copy of the zones only: the layout's listener list stays empty, so
+    // nothing is allocated.
+    const auto layoutBefore = instrument.getZoneLayout();
     juce::MPESynthesiserBase::handleMidiEvent (m);
+
+    // Outside voicesLock: the instrument takes its own lock, then voicesLock
+    // in noteReleased.
+    if (m.isAllNotesOff() || ! sameChannels (layoutBefore, instrument.getZoneLayout()))
+        instrument.releaseAllNotes();
+
+    if (m.isAllSoundOff())
+        turnOffAllVoices (false);
 }
 
 void MPESynth::renderNextSubBlock (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples)

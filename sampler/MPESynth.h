@@ -26,6 +26,11 @@ public:
     virtual void noteTimbreChanged() = 0;
     virtual void noteKeyStateChanged() = 0;
 
+    /** All Notes Off reached the voice: its note ends as a stop command must
+        end it. Here a held note is released as its note-off would release it;
+        a voice whose note-off alone would not end it says otherwise. */
+    virtual void allNotesOff();
+
     /** Adds the voice's sound into the given stretch of every channel of the output. */
     virtual void renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) = 0;
     virtual void renderNextBlock (juce::AudioBuffer<double>& output, int startSample, int numSamples);
@@ -104,6 +109,14 @@ public:
         Must not be called while holding voicesLock. */
     void setCurrentPlaybackSampleRate (double newRate) override;
 
+    /** Passes the message to the instrument, with three mends of its MPE
+        handling. A zone layout message (RPN 6) that changes the member
+        channels releases the notes of the old layout, which the instrument
+        would otherwise keep and never release (their channels are no longer
+        its own). All Notes Off (controller 123) and All Sound Off (120), on
+        any channel, reach every voice whatever the layout: 123 releases
+        every note and has every voice end as allNotesOff says, 120 stops
+        every voice at once. */
     void handleMidiEvent (const juce::MidiMessage&) override;
 
     /** Stops every voice, then has the instrument release the notes it holds.

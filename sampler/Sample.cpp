@@ -1,5 +1,8 @@
 #include "sampler/Sample.h"
 
+#include "sampler/FlacFrameCount.h"
+
+#include <cmath>
 #include <limits>
 #include <new>
 
@@ -16,6 +19,33 @@ namespace
 
         return numFrames >= 0 && numFrames <= maxFrames
                && (numFrames + Sample::numSilentFrames) * numChannels * (juce::int64) sizeof (float) <= Sample::maxBufferBytes;
+    }
+
+    /** Silences every value that is not finite and limits the others to
+        Sample::maxMagnitude; returns how many it changed. A floating-point
+        file may hold anything, and one NaN would reach every effect's state. */
+    int repairValues (juce::AudioBuffer<float>& buffer) noexcept
+    {
+        int numChanged = 0;
+
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        {
+            auto* data = buffer.getWritePointer (ch);
+
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                const auto value = data[i];
+                const auto repaired = std::isfinite (value) ? juce::jlimit (-Sample::maxMagnitude, Sample::maxMagnitude, value) : 0.0f;
+
+                if (! (repaired == value))
+                {
+                    data[i] = repaired;
+                    ++numChanged;
+                }
+            }
+        }
+
+        return numChanged;
     }
 }
 
@@ -40,6 +70,19 @@ juce::int64 Sample::framesTheFileCanHold (const juce::AudioFormatReader& reader)
                                     : fileBytes * maxFramesPerCompressedByte;
 
     return juce::jmin (claimed, bound);
+}
+
+juce::int64 Sample::framesTheFileDecodesTo (const juce::AudioFormatReader& reader)
+{
+    const auto bound = framesTheFileCanHold (reader);
+
+    // A FLAC header's total is only a claim, and the ratio bound still lets a
+    // tiny file hold a voice for hours at a low file rate.
+    if (reader.getFormatName() == "FLAC file")
+        if (auto* file = dynamic_cast<juce::FileInputStream*> (reader.input))
+            return countDecodableFlacFrames (file->getFile(), bound);
+
+    return bound;
 }
 
 juce::int64 Sample::bytesNeededFor (const juce::AudioFormatReader& reader)
@@ -71,7 +114,7 @@ Sample::Sample (juce::AudioFormatReader& reader, double rootFrequencyToUse, floa
         throw SampleLoadError (SampleLoadError::Reason::tooLarge);
 
     // Sized by what the file can hold, not by what its header claims.
-    const auto numFileFrames = framesTheFileCanHold (reader);
+    const auto numFileFrames = framesTheFileDecodesTo (reader);
 
     if (numFileFrames <= 0)
         throw SampleLoadError (SampleLoadError::Reason::noFrames);
@@ -93,6 +136,8 @@ Sample::Sample (juce::AudioFormatReader& reader, double rootFrequencyToUse, floa
 
     for (int ch = 0; ch < numChannels; ++ch)
         channelPointers.push_back (buffer.getWritePointer (ch));
+
+    numValuesRepaired = repairValues (buffer);
 
     // Loop points from a description are clamped into the file, so playback
     // never reads outside the sample.

@@ -44,6 +44,12 @@ public:
     /** The most memory that one sample's decoded audio may take. */
     static constexpr juce::int64 maxBufferBytes = (juce::int64) 512 * 1024 * 1024;
 
+    /** The largest magnitude a decoded frame may hold: +24 dB over full scale.
+        Floating-point files may peak above 1; far beyond this is damage, and
+        every voice at the largest gain and this level still sums to a finite
+        float, so the effects never meet an infinity. */
+    static constexpr float maxMagnitude = 16.0f;
+
     /** The most frames a compressed file can decode to per byte it holds. */
     static constexpr juce::int64 maxFramesPerCompressedByte = 8192;
 
@@ -51,13 +57,19 @@ public:
         by the file's size, so that an inflated header costs nothing. */
     static juce::int64 framesTheFileCanHold (const juce::AudioFormatReader& reader);
 
-    /** The memory a Sample of the reader's file takes, or 0 when it would be
-        refused. */
+    /** The frames a Sample of the reader's file holds: framesTheFileCanHold,
+        and for a FLAC file no more than its frames really decode to (found
+        by decoding it once). */
+    static juce::int64 framesTheFileDecodesTo (const juce::AudioFormatReader& reader);
+
+    /** The memory a Sample of the reader's file takes at most, or 0 when it
+        would be refused. */
     static juce::int64 bytesNeededFor (const juce::AudioFormatReader& reader);
 
     double fileSampleRate = 0.0;
     int length = 0;
     juce::int64 claimedLength = 0;          // frames the file's header claimed
+    int numValuesRepaired = 0;              // decoded values that were not finite (now 0) or beyond maxMagnitude (now limited)
     int loopFade = 0;
     juce::AudioBuffer<float> buffer;
     double rootFrequency = 440.0;

@@ -1,6 +1,7 @@
 #include "sampler/SamplerLoader.h"
 
 #include "content/XmlFence.h"
+#include "sampler/AudioFileCheck.h"
 #include "sampler/FileAudioFormatReaderFactory.h"
 
 #include <cmath>
@@ -324,10 +325,24 @@ std::unique_ptr<Sample> SamplerLoader::makeSample (const DataParams& data)
         return {};
     }
 
+    // The framework's readers mishandle some damaged files: they are refused
+    // before a reader is made, and a reader before it reads.
+    if (const auto problem = AudioFileCheck::problemBeforeReading (file); problem.isNotEmpty())
+    {
+        writeDiagnostic ("Damaged audio file skipped, " + problem + ": " + file.getFullPathName());
+        return {};
+    }
+
     auto reader = FileAudioFormatReaderFactory (file).make (formatManager);
     if (reader == nullptr)
     {
         writeDiagnostic ("Not a readable audio file: " + file.getFullPathName());
+        return {};
+    }
+
+    if (const auto problem = AudioFileCheck::problemWithFormat (*reader); problem.isNotEmpty())
+    {
+        writeDiagnostic ("Audio file skipped, " + problem + ": " + file.getFullPathName());
         return {};
     }
 
@@ -340,6 +355,7 @@ std::unique_ptr<Sample> SamplerLoader::makeSample (const DataParams& data)
     }
 
     const auto gain = clampToRange (data.gain, 0.0f, maxGain, 1.0f, "Gain", descriptionFile);
+    clampToRange (InstrumentDescription::rootNoteFor (data), 0, 127, 0, "Root", descriptionFile);
 
     try
     {
@@ -349,6 +365,10 @@ std::unique_ptr<Sample> SamplerLoader::makeSample (const DataParams& data)
         if (sample->length < sample->claimedLength)
             writeDiagnostic ("Sample file holds " + juce::String (sample->length) + " of the "
                              + juce::String (sample->claimedLength) + " frames its header claims: " + file.getFullPathName());
+
+        if (sample->numValuesRepaired > 0)
+            writeDiagnostic ("Sample file holds " + juce::String (sample->numValuesRepaired) + " values that are not finite or beyond "
+                             + juce::String (Sample::maxMagnitude) + " in magnitude, silenced or limited: " + file.getFullPathName());
 
         bytesLoaded += sample->buffer.getNumChannels() * (juce::int64) sample->buffer.getNumSamples() * (juce::int64) sizeof (float);
         return sample;

@@ -9,7 +9,8 @@
 using namespace juce;
 
 // The checks that keep text the framework's XML parser cannot take safely
-// (it reads past the end of malformed UTF-8 and never returns on a processing
+// (it reads past the end of malformed UTF-8 and of a character reference cut
+// short, overruns one beyond Unicode, and never returns on a processing
 // instruction inside an element) away from it.
 TEST (XmlFence, TakesOnlyWellFormedUtf8)
 {
@@ -51,6 +52,13 @@ TEST (XmlFence, RefusesWhatTheParserCannotTakeAndParsesTheRest)
         { "instruction inside an element", "<a><?1s?>e=1", false },
         { "instruction after the root", "<a/><?x?>", false },
         { "instruction inside a closed element", "<a><?x y?></a>", false },
+        { "character references", "<a b=\"&#65;&#x42;&#x10FFFF;\">&#x1F3B9;</a>", true },
+        { "reference beyond Unicode", "<a>&#x110000;</a>", false },
+        { "reference to a surrogate", "<a>&#xD800;</a>", false },
+        { "reference to zero", "<a>&#0;</a>", false },
+        { "hexadecimal reference cut short", "<a>&#x41", false },
+        { "reference without digits", "<a>&#;</a>", false },
+        { "reference with too many digits", "<a>&#0000000000065;</a>", false },
         { "not XML", "hello", false },
         { "nothing", "", false },
     };

@@ -296,9 +296,11 @@ TEST_F (ThreadedContentDownloadTask, TheDownloadThreadHasStoppedBeforeTheOverlay
 
     // The threads the download starts: its own and the transfer's. The
     // framework's timer thread, which lives until the process ends, is started
-    // first, so that a timer started during the download does not count.
+    // first (by the message loop, once a timer asks for it), so that a timer
+    // started during the download does not count.
     struct Idle : Timer { void timerCallback() override {} } idle;
     idle.startTimer (1000);
+    ASSERT_TRUE (runPostedMessages());
     idle.stopTimer();
     const auto before = threadIds();
     FailureReports failures;

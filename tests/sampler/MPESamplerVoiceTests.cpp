@@ -4,6 +4,7 @@
 #include "support/SamplerFixture.h"
 #include "support/WavFixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 using PlinkoraTest::makeNote;
@@ -158,6 +159,44 @@ TEST (MPESamplerVoice, EveryStencilStaysInsideTheSampleAndItsPadding)
     EXPECT_FALSE (rig.voice.isActive());
 }
 
+TEST (MPESamplerVoice, FourFramesAtATimeStayInsideTheSampleNearItsStart)
+{
+    // A whole block runs its steady stretch four frames at a time; one frame
+    // per render runs the frame-by-frame stencil, whose bounds the test above
+    // holds. Played octaves below its root, a file of a frame or two starts
+    // that stretch below frame 2, where the four-frame stencils need the
+    // same bounds: without them they read before the sample's first frame.
+    struct Case { int numChannels, length, octavesDown; };
+    const Case cases[] = { { 1, 1, 3 }, { 2, 1, 3 }, { 1, 2, 3 }, { 2, 3, 2 }, { 1, 1, 1 }, { 2, 2, 4 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.numChannels) + " channels, " + juce::String (c.length) + " frames, "
+                      + juce::String (c.octavesDown) + " octaves down");
+
+        juce::AudioBuffer<float> content (c.numChannels, c.length);
+        for (int ch = 0; ch < c.numChannels; ++ch)
+            for (int i = 0; i < c.length; ++i)
+                content.setSample (ch, i, 0.5f - 0.25f * (float) (ch + i));
+
+        const auto note = 69 - 12 * c.octavesDown;
+        const auto numFrames = (c.length << c.octavesDown) + 8;
+
+        VoiceRig whole;
+        whole.play (content, 44100.0, note);
+        const auto quads = renderVoice (whole.voice, numFrames);
+
+        VoiceRig single;
+        single.play (content, 44100.0, note);
+        const auto frames = single.renderFrameByFrame (numFrames);
+
+        for (int i = 0; i < numFrames; ++i)
+            EXPECT_NEAR (quads.getSample (0, i), frames[(size_t) i], 1.0e-6f) << "frame " << i;
+
+        EXPECT_GT (std::abs (quads.getSample (0, 1)), 0.0f);
+    }
+}
+
 TEST (MPESamplerVoice, AFreeVoiceStartsItsNextNoteFromSilence)
 {
     // Attack 0.01 s at 44.1 kHz: 441 frames from 0 to 1.
@@ -259,6 +298,50 @@ TEST (MPESamplerVoice, PingPongLoopTurnsAtTheLoopPoints)
 
     for (size_t i = 0; i < expected.size(); ++i)
         ASSERT_EQ (reads[i], (float) expected[i] * slope) << "frame " << i;
+}
+
+TEST (MPESamplerVoice, AStepLongerThanTheLoopStillTurnsInsideIt)
+{
+    // Ping-pong over frames 10..20 of a ramp: once the note plays inside the
+    // loop, a bend up to steps of a few frames or of thousands keeps every
+    // frame it reads inside the loop (a turn once sent the position that far
+    // past the loop's other end, below the sample's start).
+    const auto ramp = PlinkoraTest::makeRamp (1, 1000, 0.0f, slope);
+
+    for (const double bend : { 12.0, 40.0, 96.0, 192.0 })
+    {
+        SCOPED_TRACE ("bend " + juce::String (bend));
+        VoiceRig rig;
+        rig.play (ramp, 44100.0, 69, MPESamplerSound::pingPong, 10, 20, 0);
+        rig.renderFrameByFrame (16);
+
+        rig.voice.currentNote.totalPitchbendInSemitones = bend;
+        rig.voice.notePitchbendChanged();
+        const auto reads = rig.renderFrameByFrame (1000);
+
+        const auto outside = std::count_if (reads.begin(), reads.end(), [] (float r)
+        {
+            return ! (r >= 10.0f * slope - 1.0e-6f && r <= 20.0f * slope + 1.0e-6f);
+        });
+        EXPECT_EQ (outside, 0);
+    }
+}
+
+TEST (MPESamplerVoice, APitchBendIsKeptToTheMostMpeRangesGive)
+{
+    struct Case { double bend, heard; };
+    const Case cases[] = {
+        { 0.0, 0.0 }, { 48.0, 48.0 }, { -96.0, -96.0 }, { 192.0, 192.0 }, { -192.0, -192.0 },
+        { 193.0, 192.0 }, { 16383.0, 192.0 }, { -16383.0, -192.0 }, { 1.0e300, 192.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.bend);
+        const auto frequency = MPESamplerVoice::noteFrequency (127, c.bend);
+        EXPECT_TRUE (std::isfinite (frequency));
+        EXPECT_DOUBLE_EQ (frequency, 440.0 * std::pow (2.0, (127.0 + c.heard - 69.0) / 12.0));
+    }
 }
 
 TEST (MPESamplerVoice, OneShotAndNoteOffModes)

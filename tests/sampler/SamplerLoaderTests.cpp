@@ -12,7 +12,10 @@
  #include <sys/stat.h>
 #endif
 
+#include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <limits>
 #include <thread>
 
 using namespace PlinkoraTest;
@@ -283,6 +286,97 @@ TEST_F (LoaderFixture, GainSustainAndEnvelopeTimesAreClampedToSoundRangesWithADi
     }
 }
 
+TEST_F (LoaderFixture, RootIsKeptToMidiNotesWithADiagnostic)
+{
+    folder.addWav ("a.wav", makeRamp (1, 100), 44100.0);
+    const auto frequencyOf = [] (int note) { return 440.0 * std::pow (2.0, (note - 69) / 12.0); };
+
+    struct Case { const char* root; int note; bool diagnostic; };
+    const Case cases[] = {
+        { "C999", 127, true },                      // note 12012
+        { "C-99999999999", 0, true },               // saturates at the least int
+        { "G#-99999999999", 0, true },
+        { "C99999999999", 127, true },              // the greatest int
+        { "A#-3", 0, true },                        // -2: just below
+        { "G#9", 127, true },                       // 128: just above
+        { "C-2", 0, false },
+        { "G8", 127, false },
+        { "A3", 69, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.root);
+        const auto file = describe (DescriptionBuilder().sample (R"(LoopMode="oneshot")",
+                                                                 { juce::String (R"(Filename="a.wav" Root=")") + c.root + "\"" }));
+        ScopedOutputCapture output;
+        ASSERT_TRUE (loader->LoadFromFile (file));
+        ASSERT_EQ (sound (0, 0).samples.size(), 1u);
+        EXPECT_DOUBLE_EQ (sound (0, 0).samples[0]->rootFrequency, frequencyOf (c.note));
+
+        if (c.diagnostic)
+        {
+            ASSERT_EQ (output.getLines().size(), 1) << output.getLines().joinIntoString ("|");
+            EXPECT_TRUE (output.getLines()[0].startsWith ("Root=")) << output.getLines()[0];
+            EXPECT_TRUE (output.contains ("out of range 0..127, using " + juce::String (c.note)));
+            EXPECT_TRUE (output.contains (file.getFullPathName()));
+        }
+        else
+        {
+            EXPECT_EQ (output.getLines().size(), 0) << output.getLines().joinIntoString ("|");
+        }
+    }
+}
+
+TEST_F (LoaderFixture, DecodedValuesAreFiniteAndBoundedWithADiagnosticNamingTheFile)
+{
+    // Each value as a float file holds it, and what the sample keeps of it.
+    struct Case { float stored; float kept; };
+    const Case cases[] = {
+        { std::numeric_limits<float>::quiet_NaN(), 0.0f },
+        { std::numeric_limits<float>::infinity(), 0.0f },
+        { -std::numeric_limits<float>::infinity(), 0.0f },
+        { 3.4e38f, Sample::maxMagnitude },
+        { -3.4e38f, -Sample::maxMagnitude },
+        { 16.5f, Sample::maxMagnitude },
+        { Sample::maxMagnitude, Sample::maxMagnitude },
+        { -Sample::maxMagnitude, -Sample::maxMagnitude },
+        { 1.5f, 1.5f },
+        { -0.25f, -0.25f },
+    };
+    const int numCases = (int) std::size (cases);
+    const int numRepaired = 6;
+
+    // Both channels of a stereo file: the right one holds the values backwards.
+    juce::AudioBuffer<float> content (2, numCases);
+    for (int i = 0; i < numCases; ++i)
+    {
+        content.setSample (0, i, cases[i].stored);
+        content.setSample (1, numCases - 1 - i, cases[i].stored);
+    }
+    const auto wav = folder.addWav ("damaged.wav", content, 44100.0);
+    folder.addWav ("clean.wav", makeRamp (2, numCases), 44100.0);
+
+    ScopedOutputCapture output;
+    ASSERT_TRUE (loader->LoadFromFile (describe (DescriptionBuilder().sample ("", { R"(Filename="damaged.wav")", R"(Filename="clean.wav")" }))));
+    ASSERT_EQ (sound (0, 0).samples.size(), 2u);
+    const auto& sample = *sound (0, 0).samples[0];
+    ASSERT_EQ (sample.length, numCases);
+
+    for (int i = 0; i < numCases; ++i)
+    {
+        SCOPED_TRACE (cases[i].stored);
+        EXPECT_EQ (sample.buffer.getSample (0, i), cases[i].kept);
+        EXPECT_EQ (sample.buffer.getSample (1, numCases - 1 - i), cases[i].kept);
+    }
+    EXPECT_EQ (sample.numValuesRepaired, 2 * numRepaired);
+    EXPECT_EQ (sound (0, 0).samples[1]->numValuesRepaired, 0);
+
+    ASSERT_EQ (output.getLines().size(), 1) << output.getLines().joinIntoString ("|");
+    EXPECT_TRUE (output.contains ("Sample file holds " + juce::String (2 * numRepaired) + " values that are not finite"));
+    EXPECT_TRUE (output.getLines()[0].endsWith (wav.getFullPathName())) << output.getLines()[0];
+}
+
 TEST_F (LoaderFixture, AnInflatedHeaderIsSizedByTheFileAndEachInstrumentKeepsAMemoryBudget)
 {
     // 60 bytes of file (8 frames of audio) whose header claims 64 million
@@ -397,11 +491,21 @@ TEST_F (LoaderFixture, ThreadedDestroyingTheLoaderWaitsForTheRunningLoad)
     loader->LoadFromFileThreaded (pipe, loaded); // queued behind it: dropped
 
     ScopedOutputCapture output;
-    std::atomic<bool> destroyed { false };
-    std::thread destroyer ([&] { loader.reset(); destroyed = true; });
+    auto* const pool = loader->threadPool.get();
+    std::atomic<bool> destroyed { false }, loadedBeforeDestroyed { false };
+    std::thread destroyer ([&]
+    {
+        loader.reset();
+        loadedBeforeDestroyed = loaded.load();
+        destroyed = true;
+    });
 
-    juce::Thread::sleep (50);
-    EXPECT_FALSE (destroyed.load());
+    // The destructor has begun once it has dropped the queued load; the
+    // running one still waits for the pipe, so the pool is still there.
+    for (int i = 0; i < 20000 && pool->getNumJobs() > 1; ++i)
+        juce::Thread::sleep (1);
+    ASSERT_EQ (pool->getNumJobs(), 1);
+    EXPECT_FALSE (loaded.load());
 
     if (auto* out = std::fopen (pipe.getFullPathName().toRawUTF8(), "w"))
     {
@@ -410,7 +514,7 @@ TEST_F (LoaderFixture, ThreadedDestroyingTheLoaderWaitsForTheRunningLoad)
     }
     destroyer.join();
     EXPECT_TRUE (destroyed.load());
-    EXPECT_TRUE (loaded.load()); // the running load finished before the loader went
+    EXPECT_TRUE (loadedBeforeDestroyed.load()); // the running load finished before the loader went
     EXPECT_TRUE (output.getLines().isEmpty()) << output.getLines().joinIntoString ("|");
 }
 #endif
@@ -501,6 +605,55 @@ TEST_F (LoaderFixture, ReadsWavAiffFlacAndOggVorbisFiles)
         else
             EXPECT_GT (s.buffer.getMagnitude (0, 0, s.length), 0.3f);
     }
+}
+
+TEST_F (LoaderFixture, AFlacFileIsSizedByTheFramesItDecodesToNotByItsHeader)
+{
+    juce::FlacAudioFormat flac;
+    const auto content = makeRamp (1, 1000, 0.0f, 1.0f / 4096.0f);
+    const auto real = folder.addAudio ("real.flac", content, 44100.0, flac, 16);
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (real.loadFileAsData (bytes));
+    ASSERT_GT (bytes.getSize(), 42u);
+    ASSERT_EQ (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), 4), "fLaC");
+
+    // The stream information's 36-bit total of frames, in bytes 21 (low
+    // nibble) to 25, raised to 100 million (as much as a sample may hold);
+    // its rate of 44100 (20 bits from byte 18) lowered to 19 Hz: two months
+    // of audio claimed.
+    const auto claimMonths = [] (juce::MemoryBlock b)
+    {
+        auto* p = static_cast<unsigned char*> (b.getData());
+        p[18] = 0x00; p[19] = 0x01; p[20] = (unsigned char) ((p[20] & 0x0f) | 0x30);
+        p[21] &= 0xf0;
+        const unsigned char total[] = { 0x05, 0xf5, 0xe1, 0x00 };
+        std::copy (total, total + 4, p + 22);
+        return b;
+    };
+
+    folder.addFile ("claims.flac", claimMonths (bytes));
+    folder.addFile ("header.flac", claimMonths (juce::MemoryBlock (bytes.getData(), 42)));
+
+    {
+        ScopedOutputCapture output;
+        ASSERT_TRUE (loader->LoadFromFile (describe (DescriptionBuilder().sample ("", { R"(Filename="real.flac")", R"(Filename="claims.flac")" }))));
+        ASSERT_EQ (sound (0, 0).samples.size(), 2u) << output.getLines().joinIntoString ("|");
+        EXPECT_EQ (sound (0, 0).samples[0]->length, 1000);
+
+        const auto& claims = *sound (0, 0).samples[1];
+        EXPECT_EQ (claims.fileSampleRate, 19.0);
+        EXPECT_EQ (claims.claimedLength, 100000000);
+        EXPECT_EQ (claims.length, 1000);
+        for (int i : { 0, 500, 999 })
+            EXPECT_NEAR (claims.buffer.getSample (0, i), content.getSample (0, i), 1.0e-4f) << i;
+        EXPECT_TRUE (output.contains ("Sample file holds 1000 of the 100000000 frames its header claims")) << output.getLines().joinIntoString ("|");
+    }
+
+    // The header alone decodes to nothing: a file without frames.
+    ScopedOutputCapture output;
+    EXPECT_THROW (loader->LoadFromFile (describe (DescriptionBuilder().sample ("", { R"(Filename="header.flac")" }))), SampleLoadError);
+    EXPECT_TRUE (output.contains ("Unable to load sample: " + folder.getFile ("header.flac").getFullPathName())) << output.getLines().joinIntoString ("|");
 }
 
 // Notes from the on-screen keyboard arrive on the message thread while the
