@@ -21,6 +21,7 @@ HOST="$3"
 
 # The windows go on the shared X display: take the display's turn first.
 source "$(dirname "$0")/display_turn.sh" "$0" "$@"
+source "$(dirname "$0")/x_windows.sh"
 
 if [ -z "${DISPLAY:-}" ]; then
     echo "needs an X display with a window manager (scripts/test.sh provides one)"
@@ -98,15 +99,7 @@ JALV=$!
 # The plug-in's own window: an unnamed window of the host's process (the
 # framework marks its windows with the process id) inside the host's window.
 plugin_window() {
-    local id
-    for id in $(xwininfo -root -tree 2>/dev/null | awk '/\(has no name\): \(\)/ { print $1 }'); do
-        if xprop -id "$id" _NET_WM_PID 2>/dev/null | grep -qw "$JALV" \
-           && xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable"; then
-            echo "$id"
-            return 0
-        fi
-    done
-    return 1
+    mapped_window_of "$JALV" '\(has no name\): \(\)'
 }
 
 # "X Y W H" of a window on the screen, from the X server.

@@ -18,6 +18,7 @@ INSTALL="${3:-}"
 
 # The window goes on the shared X display: take the display's turn first.
 source "$(dirname "$0")/display_turn.sh" "$0" "$@"
+source "$(dirname "$0")/x_windows.sh"
 
 if [ -z "${DISPLAY:-}" ]; then
     echo "needs an X display with a window manager (scripts/test.sh provides one)"
@@ -85,15 +86,7 @@ running() {
 
 # The program's own mapped top-level window named "Plinkora".
 find_window() {
-    local id
-    for id in $(xwininfo -root -tree 2>/dev/null | awk '/"Plinkora"/ { print $1 }'); do
-        if xprop -id "$id" _NET_WM_PID 2>/dev/null | grep -qw "$PID" \
-           && xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable"; then
-            echo "$id"
-            return 0
-        fi
-    done
-    return 1
+    mapped_window_of "$PID" '"Plinkora"'
 }
 
 WINDOW=""
