@@ -62,42 +62,89 @@ namespace
         return length;
     }
 
-    /** True when a numeric character reference ("&#65;", "&#x41;") is not
-        one the framework's parser reads safely: 1 to 12 decimal or 1 to 8
-        hexadecimal digits, then ';', naming a Unicode character. It steps
-        past the end of the text after a cut hexadecimal reference, and
-        stores any number it reads as a character, which the text's later
-        reading overruns. */
-    bool hasUnsafeCharacterReference (const char* text, size_t size)
+    bool isNameStart (char c) noexcept
     {
-        for (size_t i = 0; i + 1 < size; ++i)
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+    }
+
+    bool isNameChar (char c) noexcept
+    {
+        return isNameStart (c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
+    }
+
+    /** Why a reference ("&...") is not one the framework's parser reads
+        safely, or empty. A numeric character reference ("&#65;", "&#x41;")
+        must have 1 to 12 decimal or 1 to 8 hexadecimal digits, then ';', and
+        name a Unicode character: the parser steps past the end of the text
+        after a cut hexadecimal reference, and stores any number it reads as a
+        character, which the text's later reading overruns. Any other
+        reference must be a name ("&amp;") then ';': the parser takes what it
+        does not know for the text of an element and parses it again, so
+        "&<a>&#x4;" hides a cut reference behind its ';'. */
+    String problemWithReferences (const char* text, size_t size)
+    {
+        for (size_t i = 0; i < size; ++i)
         {
-            if (text[i] != '&' || text[i + 1] != '#')
+            if (text[i] != '&')
                 continue;
 
-            auto p = i + 2;
-            const bool hex = p < size && (text[p] == 'x' || text[p] == 'X');
-            if (hex)
-                ++p;
+            auto p = i + 1;
 
-            int64 value = 0;
-            size_t numDigits = 0;
-
-            for (; p < size && text[p] != ';'; ++p, ++numDigits)
+            if (p < size && text[p] == '#')
             {
-                const auto digit = hex ? CharacterFunctions::getHexDigitValue ((juce_wchar) (unsigned char) text[p])
-                                       : (text[p] >= '0' && text[p] <= '9' ? text[p] - '0' : -1);
+                const bool hex = ++p < size && (text[p] == 'x' || text[p] == 'X');
+                if (hex)
+                    ++p;
 
-                if (digit < 0 || numDigits >= (hex ? 8u : 12u))
-                    return true;
+                int64 value = 0;
+                size_t numDigits = 0;
 
-                value = value * (hex ? 16 : 10) + digit;
+                for (; p < size && text[p] != ';'; ++p, ++numDigits)
+                {
+                    const auto digit = hex ? CharacterFunctions::getHexDigitValue ((juce_wchar) (unsigned char) text[p])
+                                           : (text[p] >= '0' && text[p] <= '9' ? text[p] - '0' : -1);
+
+                    if (digit < 0 || numDigits >= (hex ? 8u : 12u))
+                        return "a character reference that is cut short or names no character";
+
+                    value = value * (hex ? 16 : 10) + digit;
+                }
+
+                if (p >= size || numDigits == 0 || value == 0 || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+                    return "a character reference that is cut short or names no character";
+            }
+            else
+            {
+                const auto nameStart = p;
+
+                if (p < size && isNameStart (text[p]))
+                    while (++p < size && isNameChar (text[p]) && p - nameStart < 64) {}
+
+                if (p == nameStart || p >= size || text[p] != ';')
+                    return "an entity reference that is cut short or is no name";
             }
 
-            if (p >= size || numDigits == 0 || value == 0 || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
-                return true;
-
             i = p;
+        }
+
+        return {};
+    }
+
+    /** True when the text declares an entity ("<!ENTITY", in any case): the
+        parser expands declared entities and parses their text again. */
+    bool declaresEntities (const char* text, size_t size) noexcept
+    {
+        static constexpr char declaration[] = "<!entity";
+        constexpr size_t length = sizeof (declaration) - 1;
+
+        for (size_t i = 0; i + length <= size; ++i)
+        {
+            size_t k = 0;
+            while (k < length && (char) CharacterFunctions::toLowerCase ((juce_wchar) (unsigned char) text[i + k]) == declaration[k])
+                ++k;
+
+            if (k == length)
+                return true;
         }
 
         return false;
@@ -121,8 +168,11 @@ String checkText (const char* data, size_t numBytes)
         if (data[i] == '<' && data[i + 1] == '?')
             return "a processing instruction inside the document";
 
-    if (hasUnsafeCharacterReference (data, length))
-        return "a character reference that is cut short or names no character";
+    if (declaresEntities (data, length))
+        return "an entity declaration";
+
+    if (auto problem = problemWithReferences (data, length); problem.isNotEmpty())
+        return problem;
 
     return {};
 }

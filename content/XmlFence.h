@@ -14,8 +14,8 @@
     processing instruction ("<?...?>") stands inside an element. Text is
     therefore checked before it is parsed: it must be valid UTF-8, hold no
     processing instruction after the prolog (the XML declaration and anything
-    else before the root element's start tag), and only character references
-    that name a Unicode character. Such text is refused
+    else before the root element's start tag), no entity declaration, and only
+    references that name a Unicode character or are a plain name. Such text is refused
     with a reason; none of the files or states this program writes looks like
     that.
 

@@ -59,6 +59,11 @@ TEST (XmlFence, RefusesWhatTheParserCannotTakeAndParsesTheRest)
         { "hexadecimal reference cut short", "<a>&#x41", false },
         { "reference without digits", "<a>&#;</a>", false },
         { "reference with too many digits", "<a>&#0000000000065;</a>", false },
+        { "named references", "<a b=\"&amp;&quot;\">&lt;&gt;&apos;</a>", true },
+        { "a cut reference behind an unknown one", "<a>&<b>&#x4;</a>", false },
+        { "an ampersand alone", "<a>R&B</a>", false },
+        { "an ampersand at the end", "<a>&", false },
+        { "an entity declaration", "<!DOCTYPE a [<!ENTITY x \"<b/>\">]><a>&x;</a>", false },
         { "not XML", "hello", false },
         { "nothing", "", false },
     };
