@@ -506,14 +506,15 @@ void HalcyraAudioProcessor::feedLfos (int numRenderSamples)
         { *lfoB, 1, P::syncB, P::rateB, P::rateSyncB, P::shapeB, P::attackB, P::decayB, P::sustB, P::relB },
     };
 
-    // Which LFOs a modulation slot reads (source 3 is LFO A, 4 LFO B).
+    // Which LFOs a modulation slot reads.
     bool routed[2] = { false, false };
 
     for (const int firstAmount : { P::cutoffMA1, P::resMA1, P::driveMA1, P::offsetMA1,
                                    P::sRateMA1, P::bitsMA1, P::sizeMA1, P::mixMA1 })
         for (const int source : { (int) raw (firstAmount + 1), (int) raw (firstAmount + 3) })
-            if (source == 3 || source == 4)
-                routed[source - 3] = true;
+            for (const int m : { 0, 1 })
+                if (source == ModulationSources::lfo (m))
+                    routed[m] = true;
 
     for (const auto& m : modulators)
     {
