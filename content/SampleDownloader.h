@@ -43,6 +43,12 @@ public:
         as failed, or stops unpacking, within moments. */
     bool downloadFiles (const juce::String& url, DownloadProgress& progress);
 
+    /** Unpacks the archive into the sample folder. A damaged archive, one
+        that would unpack too much, or an entry that fails leaves the folder
+        without its manifest, so that it counts as incomplete. Diagnostics as
+        a download writes them ("Found: ", "Unzip: ", "Failed To Unzip"). */
+    bool unpackArchive (const juce::File& archive);
+
     /** How long a download may wait for the connection, for the server's
         first byte or, later, without receiving a byte before it is abandoned
         as failed. */
@@ -79,15 +85,6 @@ private:
         name, its size against the limit and the free space, and that each
         entry really unpacks to its size. */
     juce::String checkArchive (juce::ZipFile& zip) const;
-
-public:
-    /** Unpacks the archive into the sample folder. A damaged archive, one
-        that would unpack too much, or an entry that fails leaves the folder
-        without its manifest, so that it counts as incomplete. Diagnostics as
-        a download writes them ("Found: ", "Unzip: ", "Failed To Unzip"). */
-    bool unpackArchive (const juce::File& archive);
-
-private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleDownloader)
 };
