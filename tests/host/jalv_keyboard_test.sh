@@ -23,11 +23,6 @@ HOST="$3"
 source "$(dirname "$0")/display_turn.sh" "$0" "$@"
 source "$(dirname "$0")/x_windows.sh"
 
-if [ -z "${DISPLAY:-}" ]; then
-    echo "needs an X display with a window manager (scripts/test.sh provides one)"
-    exit 1
-fi
-
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/plinkora-keyboard.XXXXXX")"
 JACKD=""
 JALV=""

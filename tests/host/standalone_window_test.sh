@@ -20,11 +20,6 @@ INSTALL="${3:-}"
 source "$(dirname "$0")/display_turn.sh" "$0" "$@"
 source "$(dirname "$0")/x_windows.sh"
 
-if [ -z "${DISPLAY:-}" ]; then
-    echo "needs an X display with a window manager (scripts/test.sh provides one)"
-    exit 1
-fi
-
 TMP_HOME="$(mktemp -d)"
 PID=""
 JACKD=""

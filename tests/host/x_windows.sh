@@ -1,5 +1,10 @@
 # Sourced by host test scripts that look for a program's windows on the
-# current X display.
+# current X display; a script without a display ends here.
+
+if [ -z "${DISPLAY:-}" ]; then
+    echo "needs an X display with a window manager (scripts/test.sh provides one)"
+    exit 1
+fi
 
 # mapped_window_of PID PATTERN: prints the id of the first mapped window that
 # belongs to the process PID (the framework and the toolkits mark their
